@@ -1,0 +1,52 @@
+// The commands that act on the drawing as a whole.
+
+#include "BmpCodec.h"
+#include "Editor.h"
+
+void Editor::newDrawing() {
+    curColor = drawing().brush.color;
+    const QSize area = view_.drawingAreaSize();
+    img.emplace();
+    img->setWidth(area.width());
+    img->setHeight(area.height());
+    restoreColors();
+}
+
+void Editor::back() {
+    curColor = drawing().brush.color;
+    replaceDrawing(imgBack); // the undo copy stays for the next Back
+    restoreColors();
+}
+
+void Editor::open() {
+    if (const std::optional<QString> path = dialogs_.chooseOpenPath())
+        openBitmap = Bitmap(readBmpFile(*path)); // a failure leaves the state as it was
+    toolMode = QStringLiteral("image");
+    imagePending = true; // armed even after Cancel: the picture read last time is placed
+}
+
+void Editor::save() {
+    const std::optional<QString> path = dialogs_.chooseSavePath();
+    if (path && img) // a drawing nobody has touched yet is not written
+        writeBmpFile(*path, img->image());
+}
+
+void Editor::print() {
+    // Printing needs the drawing; one that does not exist yet is created only
+    // once the printer took the page, so a failed Print leaves no trace.
+    if (img) {
+        printer_.printPage(img->image());
+        return;
+    }
+    Bitmap created = freshDrawing();
+    printer_.printPage(created.image());
+    img = std::move(created);
+}
+
+void Editor::keepBufferSized() {
+    const QSize area = view_.drawingAreaSize();
+    if (bufBitmap.width() != area.width()) {
+        bufBitmap.setWidth(area.width());
+        bufBitmap.setHeight(area.height());
+    }
+}

@@ -1,0 +1,79 @@
+#pragma once
+// The editor state that every editor command shares, and the commands
+// themselves: the pointer tools, the tool and colour commands, and the
+// document commands. One instance lives as long as the editor window.
+//
+// Pointer events return the rectangle of the drawing they changed, so the
+// window repaints only that; every other command may replace the drawing
+// and is followed by a full repaint.
+
+#include "Bitmap.h"
+#include "EditorPorts.h"
+
+#include <QRect>
+#include <QString>
+#include <optional>
+
+class Editor {
+public:
+    Editor(EditorView& view, EditorDialogs& dialogs, PrintTarget& printer);
+
+    // Start-up of the editor window.
+    void formCreate();
+
+    // Pointer tools; coordinates are drawing pixels.
+    QRect press(int x, int y);
+    QRect move(int x, int y);
+    void release();
+
+    // Tool and colour commands.
+    void selectBrush();
+    void selectPen();
+    void selectRectangle();
+    void selectEraser();
+    void selectWrite();
+    void chooseColor();
+    void chooseFont();
+    void widthChanged();
+
+    // Document commands.
+    void newDrawing();
+    void back();
+    void open();
+    void save();
+    void print();
+    void keepBufferSized();
+
+    // The drawing as the drawing area shows it; nullopt until first needed.
+    const std::optional<Bitmap>& picture() const { return img; }
+    // The drawing, created on first need: white, the drawing area's size,
+    // brush and pen in the current colour.
+    Bitmap& drawing();
+
+    // The shared state, named as the rest of the program speaks of it.
+    QString toolMode = QStringLiteral("brush");
+    TColor curColor = clBlack;
+    int lineWidth = 10;
+    bool mouseHeld = false;
+    bool imagePending = false;
+    int rectPhase = 0;
+    int rectX = 0;
+    int rectY = 0;
+    Bitmap bufBitmap;
+    Bitmap openBitmap;
+    Bitmap imgBack; // the undo copy; empty until the first press
+
+private:
+    Bitmap freshDrawing() const;
+    QRect stamp(int x, int y);
+    QRect rectangleClick(int x, int y);
+    QRect writeText(int x, int y);
+    void placePicture(int x, int y);
+    void replaceDrawing(const Bitmap& source);
+    void restoreColors();
+
+    EditorView& view_;
+    EditorDialogs& dialogs_;
+    PrintTarget& printer_;
+    std::optional<Bitmap> img;
+};

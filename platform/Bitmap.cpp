@@ -1,0 +1,194 @@
+#include "Bitmap.h"
+
+#include "EllipseSpans.h"
+
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr auto kFormat = QImage::Format_RGB32;
+
+QImage whiteImage(int width, int height) {
+    QImage image(width, height, kFormat);
+    image.fill(colorToPixel(clWhite));
+    return image;
+}
+
+// The box (x1, y1)-(x2, y2) with its corners put in order; empty when either side is 0.
+QRect normalizedBox(int x1, int y1, int x2, int y2) {
+    return QRect(QPoint(std::min(x1, x2), std::min(y1, y2)),
+                 QPoint(std::max(x1, x2) - 1, std::max(y1, y2) - 1));
+}
+
+int screenDpi() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? qRound(screen->logicalDotsPerInchY()) : 96;
+}
+
+} // namespace
+
+TFont defaultDialogFont() {
+    // The face the system puts in place of the classic dialog font, at 8 points.
+    static const TFont font = [] {
+        QFont requested(QStringLiteral("MS Shell Dlg 2"));
+        QFont result(QFontInfo(requested).family());
+        result.setPixelSize(qRound(8.0 * screenDpi() / 72.0));
+        return TFont{result, clWindowText};
+    }();
+    return font;
+}
+
+Bitmap::Bitmap(int width, int height) { resize(width, height); }
+
+Bitmap::Bitmap(QImage image)
+    : width_(image.width()), height_(image.height()), image_(image.convertToFormat(kFormat)) {}
+
+Bitmap::Bitmap(const Bitmap& other)
+    : pen(other.pen), brush(other.brush), font(other.font), copyMode(other.copyMode),
+      width_(other.width_), height_(other.height_), image_(other.image_.copy()) {}
+
+Bitmap& Bitmap::operator=(const Bitmap& other) {
+    if (this == &other)
+        return *this;
+    pen = other.pen;
+    brush = other.brush;
+    font = other.font;
+    copyMode = other.copyMode;
+    width_ = other.width_;
+    height_ = other.height_;
+    // Copying into memory already in use costs one memcpy; fresh memory costs
+    // a page fault on every page, which a press on a large drawing would feel.
+    if (!other.image_.isNull() && image_.size() == other.image_.size() && image_.isDetached())
+        std::memcpy(image_.bits(), other.image_.constBits(), other.image_.sizeInBytes());
+    else
+        image_ = other.image_.copy();
+    return *this;
+}
+
+void Bitmap::setWidth(int width) { resize(width, height_); }
+
+void Bitmap::setHeight(int height) { resize(width_, height); }
+
+void Bitmap::resize(int width, int height) {
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    QImage resized = width > 0 && height > 0 ? whiteImage(width, height) : QImage();
+    if (!resized.isNull() && !image_.isNull()) {
+        const int rows = std::min(height, image_.height());
+        const auto bytes = std::size_t(std::min(width, image_.width())) * 4;
+        for (int y = 0; y < rows; ++y)
+            std::memcpy(resized.scanLine(y), image_.constScanLine(y), bytes);
+    }
+    width_ = width;
+    height_ = height;
+    image_ = std::move(resized);
+}
+
+void Bitmap::resetSettings() {
+    pen = TPen{};
+    brush = TBrush{};
+    font = defaultDialogFont();
+    copyMode = CopyMode::SrcCopy;
+}
+
+void Bitmap::fillSpan(int y, int x1, int x2, std::uint32_t pixel) {
+    if (y < 0 || y >= height_)
+        return;
+    x1 = std::max(x1, 0);
+    x2 = std::min(x2, width_);
+    if (x1 < x2) {
+        auto* row = reinterpret_cast<std::uint32_t*>(image_.scanLine(y));
+        std::fill(row + x1, row + x2, pixel);
+    }
+}
+
+QRect Bitmap::rectangle(int x1, int y1, int x2, int y2) {
+    const QRect box = normalizedBox(x1, y1, x2, y2);
+    const QRect changed = box & rect();
+    if (changed.isEmpty())
+        return {};
+    const std::uint32_t penPixel = colorToPixel(pen.color);
+    const std::uint32_t brushPixel = colorToPixel(brush.color);
+    for (int y = changed.top(); y <= changed.bottom(); ++y) {
+        const bool edgeRow = y == box.top() || y == box.bottom();
+        fillSpan(y, box.left(), box.right() + 1, penPixel);
+        if (!edgeRow)
+            fillSpan(y, box.left() + 1, box.right(), brushPixel);
+    }
+    return changed;
+}
+
+QRect Bitmap::ellipse(int x1, int y1, int x2, int y2) {
+    const QRect box = normalizedBox(x1, y1, x2, y2);
+    const QRect changed = box & rect();
+    if (changed.isEmpty())
+        return {};
+    const std::vector<Span> spans = ellipseSpans(box.width(), box.height());
+    const std::uint32_t penPixel = colorToPixel(pen.color);
+    const std::uint32_t brushPixel = colorToPixel(brush.color);
+    const Span none{};
+    for (int row = changed.top() - box.top(); row <= changed.bottom() - box.top(); ++row) {
+        const Span& own = spans[row];
+        const Span& above = row > 0 ? spans[row - 1] : none;
+        const Span& below = row + 1 < int(spans.size()) ? spans[row + 1] : none;
+        // Inside pixels have all four neighbours in the shape; the rest is outline.
+        const int innerLeft = std::max({above.left, below.left, own.left + 1});
+        const int innerRight = std::min({above.right, below.right, own.right - 1});
+        const int y = box.top() + row;
+        fillSpan(y, box.left() + own.left, box.left() + own.right, penPixel);
+        if (innerLeft < innerRight)
+            fillSpan(y, box.left() + innerLeft, box.left() + innerRight, brushPixel);
+    }
+    return changed;
+}
+
+QRect Bitmap::textOut(int x, int y, const QString& text) {
+    if (text.isEmpty() || isEmpty())
+        return {};
+    const QFontMetrics metrics(font.font, &image_);
+    const QRect box(x, y, metrics.horizontalAdvance(text), metrics.height());
+    QPainter painter(&image_);
+    painter.fillRect(box, toQColor(brush.color));
+    painter.setFont(font.font);
+    painter.setPen(toQColor(font.color));
+    painter.drawText(QPoint(x, y + metrics.ascent()), text);
+    return box & rect();
+}
+
+QRect Bitmap::copyRect(const QRect& dest, const Bitmap& source, const QRect& sourceRect) {
+    if (isEmpty() || dest.isEmpty() || sourceRect.isEmpty())
+        return {};
+    if (dest.size() != sourceRect.size()) {
+        QPainter painter(&image_);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(dest, source.image_, sourceRect);
+        return dest & rect();
+    }
+    // A plain copy, row by row; source pixels beyond the source bitmap read as white.
+    const QRect changed = dest & rect();
+    const QPoint offset = sourceRect.topLeft() - dest.topLeft();
+    const std::uint32_t white = colorToPixel(clWhite);
+    for (int y = changed.top(); y <= changed.bottom(); ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(image_.scanLine(y));
+        const int sourceY = y + offset.y();
+        const bool rowInside = sourceY >= 0 && sourceY < source.height_;
+        const int from = rowInside ? std::clamp(-offset.x(), changed.left(), changed.right() + 1)
+                                   : changed.right() + 1;
+        const int to = rowInside ? std::clamp(source.width_ - offset.x(), from, changed.right() + 1)
+                                 : from;
+        std::fill(row + changed.left(), row + from, white);
+        if (from < to) {
+            const auto* sourceRow =
+                reinterpret_cast<const std::uint32_t*>(source.image_.constScanLine(sourceY));
+            std::memcpy(row + from, sourceRow + from + offset.x(), std::size_t(to - from) * 4);
+        }
+        std::fill(row + to, row + changed.right() + 1, white);
+    }
+    return changed;
+}

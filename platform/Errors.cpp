@@ -1,0 +1,32 @@
+#include "Errors.h"
+
+#include <cstring>
+
+PlatformError::PlatformError(const QString& message)
+    : message_(message), utf8_(message.toUtf8()) {}
+
+QString systemErrorDescription(int errorCode) {
+    QString text = QString::fromLocal8Bit(std::strerror(errorCode));
+    while (!text.isEmpty() && QStringLiteral(" \t\r\n.").contains(text.back()))
+        text.chop(1);
+    return text;
+}
+
+static PlatformError fileError(const char* verb, const QString& fullPath, int errorCode) {
+    return PlatformError(QStringLiteral("Cannot %1 file \"%2\". %3")
+                             .arg(QLatin1String(verb), fullPath, systemErrorDescription(errorCode)));
+}
+
+PlatformError cannotOpenFile(const QString& fullPath, int errorCode) {
+    return fileError("open", fullPath, errorCode);
+}
+
+PlatformError cannotCreateFile(const QString& fullPath, int errorCode) {
+    return fileError("create", fullPath, errorCode);
+}
+
+QString errorBoxText(const QString& message) {
+    if (!message.isEmpty() && message.back() > QLatin1Char('.'))
+        return message + QLatin1Char('.');
+    return message;
+}

@@ -1,0 +1,202 @@
+#include "BmpCodec.h"
+#include "EditorFakes.h"
+#include "PixelMap.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class DocumentCommands : public testing::Test, public EditorFixture {
+protected:
+    QTemporaryDir dir;
+    QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+    void writeFile(const QString& file, const QByteArray& bytes) {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+    }
+    QString errorOf(void (Editor::*command)()) {
+        try {
+            (editor.*command)();
+        } catch (const PlatformError& error) {
+            return error.message();
+        }
+        return {};
+    }
+};
+
+TEST_F(DocumentCommands, NewGivesAWhiteDrawingOfTheAreaInTheCurrentColour) {
+    editor.curColor = clTestRed;
+    view.area = {12, 7};
+    editor.newDrawing();
+    const Bitmap& drawing = *editor.picture();
+    EXPECT_EQ(drawing.rect(), QRect(0, 0, 12, 7));
+    EXPECT_EQ(drawing.brush.color, clTestRed);
+    EXPECT_EQ(drawing.pen.color, clTestRed);
+    EXPECT_EQ(shapeMap(drawing), PixelMap(7, std::string(12, '.')));
+}
+
+TEST_F(DocumentCommands, NewLeavesUndoToolPendingPictureAndRectanglePhase) {
+    editor.press(0, 0);
+    editor.selectRectangle();
+    editor.press(3, 3);
+    editor.imagePending = true;
+    const QImage undo = editor.imgBack.image().copy();
+    editor.newDrawing();
+    EXPECT_EQ(editor.imgBack.image(), undo);
+    EXPECT_EQ(editor.toolMode, "rect");
+    EXPECT_TRUE(editor.imagePending);
+    EXPECT_EQ(editor.rectPhase, 1);
+    editor.back(); // brings back the drawing as it was at the last press
+    EXPECT_EQ(editor.picture()->image(), undo);
+}
+
+TEST_F(DocumentCommands, BackRestoresTheLastPressEveryTime) {
+    editor.press(0, 0);
+    const QImage atPress = editor.imgBack.image().copy();
+    editor.move(20, 20);
+    editor.back();
+    EXPECT_EQ(editor.picture()->image(), atPress);
+    editor.back();
+    EXPECT_EQ(editor.picture()->image(), atPress);
+}
+
+TEST_F(DocumentCommands, BackBeforeAnyPressLeavesAnEmptyDrawing) {
+    editor.back();
+    ASSERT_TRUE(editor.picture().has_value());
+    EXPECT_TRUE(editor.picture()->isEmpty());
+    EXPECT_TRUE(editor.press(5, 5).isEmpty()); // strokes show nothing
+    editor.newDrawing();
+    EXPECT_EQ(editor.picture()->rect(), QRect(QPoint(), view.area));
+}
+
+TEST_F(DocumentCommands, NewAndBackTakeTheWhiteBrushOfEraserAndWrite) {
+    for (auto command : {&Editor::newDrawing, &Editor::back}) {
+        editor.curColor = clTestRed;
+        editor.selectBrush();
+        editor.selectEraser();
+        (editor.*command)();
+        EXPECT_EQ(editor.curColor, clWhite);
+        EXPECT_EQ(editor.drawing().pen.color, clWhite);
+    }
+}
+
+TEST_F(DocumentCommands, OpenReadsThePictureAndArmsThePlacement) {
+    Bitmap picture(3, 2);
+    picture.pen.color = clTestRed;
+    picture.rectangle(0, 0, 1, 1);
+    const QString file = path("picture.jpg"); // read as BMP whatever its extension
+    writeBmpFile(file, picture.image());
+    dialogs.openPath = file;
+    editor.open();
+    EXPECT_EQ(editor.openBitmap.image(), picture.image());
+    EXPECT_EQ(editor.toolMode, "image");
+    EXPECT_TRUE(editor.imagePending);
+    editor.press(5, 5);
+    EXPECT_EQ(at(5, 5), clTestRed);
+    EXPECT_EQ(at(6, 5), clWhite);
+}
+
+TEST_F(DocumentCommands, CancelledOpenStillArmsThePlacementOfThePictureReadLast) {
+    editor.openBitmap = Bitmap(2, 2);
+    editor.openBitmap.pen.color = editor.openBitmap.brush.color = clTestRed;
+    editor.openBitmap.rectangle(0, 0, 2, 2);
+    editor.open();
+    EXPECT_TRUE(editor.imagePending);
+    editor.press(1, 1);
+    EXPECT_EQ(at(2, 2), clTestRed);
+}
+
+TEST_F(DocumentCommands, FailedOpenLeavesTheStateAsItWas) {
+    const QString missing = path("missing.bmp");
+    const QString notBmp = path("photo.jpg");
+    writeFile(notBmp, "\xFF\xD8\xFF\xE0 not a bitmap at all");
+    const QString shortFile = path("short.bmp");
+    writeFile(shortFile, "BM\x10");
+    editor.openBitmap = Bitmap(2, 2);
+    for (const auto& [file, message] :
+         {std::pair{missing, QStringLiteral("Cannot open file \"%1\". No such file or directory")
+                                 .arg(missing)},
+          {notBmp, QStringLiteral("Bitmap image is not valid")},
+          {shortFile, QStringLiteral("Stream read error")}}) {
+        dialogs.openPath = file;
+        EXPECT_EQ(errorOf(&Editor::open), message);
+        EXPECT_EQ(editor.openBitmap.rect(), QRect(0, 0, 2, 2));
+        EXPECT_EQ(editor.toolMode, "brush");
+        EXPECT_FALSE(editor.imagePending);
+    }
+}
+
+TEST_F(DocumentCommands, EmptyFileOpensAsAnEmptyPicture) {
+    const QString empty = path("empty.bmp");
+    writeFile(empty, {});
+    editor.openBitmap = Bitmap(2, 2);
+    dialogs.openPath = empty;
+    editor.open();
+    EXPECT_TRUE(editor.openBitmap.isEmpty());
+    EXPECT_TRUE(editor.imagePending);
+}
+
+TEST_F(DocumentCommands, SaveWritesNothingBeforeTheDrawingExists) {
+    dialogs.savePath = path("never.bmp");
+    editor.save();
+    EXPECT_FALSE(QFile::exists(*dialogs.savePath));
+}
+
+TEST_F(DocumentCommands, SaveWritesTheDrawingWithItsPlacedPicture) {
+    editor.openBitmap = Bitmap(5, 5);
+    editor.openBitmap.pen.color = clTestRed;
+    editor.openBitmap.rectangle(0, 0, 5, 5);
+    editor.imagePending = true;
+    editor.press(30, 20);
+    dialogs.savePath = path("drawing.jpg");
+    editor.save();
+    EXPECT_EQ(readBmpFile(*dialogs.savePath), editor.picture()->image());
+}
+
+TEST_F(DocumentCommands, SavingTheEmptyDrawingWritesZeroBytes) {
+    editor.back();
+    dialogs.savePath = path("empty.bmp");
+    editor.save();
+    EXPECT_EQ(QFile(*dialogs.savePath).size(), 0);
+}
+
+TEST_F(DocumentCommands, FailedSaveNamesTheFile) {
+    editor.newDrawing();
+    const QString target = path("no such folder/drawing.bmp");
+    dialogs.savePath = target;
+    EXPECT_EQ(errorOf(&Editor::save),
+              QStringLiteral("Cannot create file \"%1\". No such file or directory").arg(target));
+}
+
+TEST_F(DocumentCommands, PrintSendsTheDrawingAsOnePage) {
+    editor.press(0, 0);
+    editor.print();
+    ASSERT_EQ(printer.pages.size(), 1u);
+    EXPECT_EQ(printer.pages[0], editor.picture()->image());
+}
+
+TEST_F(DocumentCommands, PrintCreatesTheDrawingOnlyWhenThePrinterTookIt) {
+    printer.failure = Messages::noDefaultPrinter;
+    EXPECT_EQ(errorOf(&Editor::print), Messages::noDefaultPrinter);
+    EXPECT_FALSE(editor.picture().has_value());
+    printer.failure.reset();
+    editor.print();
+    ASSERT_EQ(printer.pages.size(), 1u);
+    EXPECT_EQ(printer.pages[0].size(), view.area);
+    EXPECT_TRUE(editor.picture().has_value());
+}
+
+TEST_F(DocumentCommands, RepaintResizesTheCompositionBitmapWhenTheWidthDiffers) {
+    EXPECT_EQ(editor.bufBitmap.rect(), QRect(QPoint(), view.area));
+    view.area = {40, 50}; // same width: left alone
+    editor.keepBufferSized();
+    EXPECT_EQ(editor.bufBitmap.height(), 30);
+    view.area = {60, 50};
+    editor.keepBufferSized();
+    EXPECT_EQ(editor.bufBitmap.rect(), QRect(0, 0, 60, 50));
+}
+
+} // namespace

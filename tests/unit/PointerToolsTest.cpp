@@ -1,0 +1,168 @@
+#include "EditorFakes.h"
+#include "PixelMap.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class PointerTools : public testing::Test, public EditorFixture {};
+
+TEST_F(PointerTools, StartUpLeavesNoDrawingAndTheStartValues) {
+    EXPECT_FALSE(editor.picture().has_value());
+    EXPECT_EQ(editor.toolMode, "brush");
+    EXPECT_EQ(editor.curColor, clBlack);
+    EXPECT_EQ(editor.lineWidth, 10);
+    EXPECT_FALSE(editor.mouseHeld);
+    EXPECT_FALSE(editor.imagePending);
+    EXPECT_EQ(editor.rectPhase, 0);
+    EXPECT_TRUE(editor.openBitmap.isEmpty());
+    EXPECT_TRUE(editor.imgBack.isEmpty());
+}
+
+TEST_F(PointerTools, FirstPressDrawsABlackCircleOfTenOnAWhiteDrawingOfTheAreasSize) {
+    EXPECT_EQ(editor.press(5, 5), QRect(5, 5, 10, 10));
+    ASSERT_EQ(editor.picture()->rect(), QRect(QPoint(), view.area));
+    EXPECT_EQ(at(10, 10), clBlack); // filled with the brush, which is curColor
+    EXPECT_EQ(at(5, 5), clWhite);   // the box's corner lies outside the circle
+    EXPECT_EQ(at(4, 10), clWhite);
+    EXPECT_EQ(at(15, 10), clWhite);
+    EXPECT_EQ(editor.imgBack.rect(), editor.picture()->rect());
+    EXPECT_EQ(fromQColor(editor.imgBack.pixel(10, 10)), clWhite); // taken before the stamp
+}
+
+TEST_F(PointerTools, EveryPressTakesTheUndoCopyWhateverTheTool) {
+    editor.press(0, 0);
+    const QImage afterFirst = editor.picture()->image().copy();
+    for (const char* tool : {"text", "image", "rect", "no such tool"}) {
+        editor.toolMode = QString::fromLatin1(tool);
+        editor.press(20, 20);
+        EXPECT_EQ(editor.imgBack.image(), editor.picture()->image()) << tool;
+    }
+    EXPECT_EQ(editor.imgBack.image(), afterFirst); // nothing above drew
+}
+
+TEST_F(PointerTools, MovesStampOnlyWhileHeldAndNothingJoinsThem) {
+    EXPECT_TRUE(editor.move(5, 5).isNull());
+    EXPECT_FALSE(editor.picture().has_value());
+    editor.press(0, 0);
+    EXPECT_EQ(editor.move(20, 0), QRect(20, 0, 10, 10));
+    EXPECT_EQ(at(17, 5), clWhite); // the gap between the two stamps stays
+    editor.toolMode = "rect";
+    EXPECT_TRUE(editor.move(0, 20).isNull());
+    editor.release();
+    editor.toolMode = "pen";
+    EXPECT_TRUE(editor.move(0, 20).isNull());
+    EXPECT_EQ(at(5, 25), clWhite);
+}
+
+// The logic does not look at buttons: a press that the window does not
+// capture stays held until a release reaches the drawing area.
+TEST_F(PointerTools, HeldPressKeepsStampingUntilARelease) {
+    editor.press(0, 0);
+    editor.move(20, 10);
+    editor.move(30, 20);
+    EXPECT_EQ(at(35, 25), clBlack);
+    editor.release();
+    EXPECT_FALSE(editor.mouseHeld);
+}
+
+TEST_F(PointerTools, PenStampsSquaresAndWidthsAreNotClamped) {
+    editor.toolMode = "pen";
+    editor.lineWidth = 3;
+    EXPECT_EQ(editor.press(1, 1), QRect(1, 1, 3, 3));
+    EXPECT_EQ(at(1, 1), clBlack);
+    EXPECT_EQ(at(3, 3), clBlack);
+    editor.lineWidth = -4; // the box extends up and to the left of the point
+    EXPECT_EQ(editor.move(20, 20), QRect(16, 16, 4, 4));
+    EXPECT_EQ(at(16, 16), clBlack);
+    EXPECT_EQ(at(20, 20), clWhite);
+    editor.lineWidth = 0;
+    EXPECT_TRUE(editor.move(30, 5).isNull());
+}
+
+TEST_F(PointerTools, RectangleNeedsTwoPressesAndUsesABlackOutline) {
+    editor.selectRectangle();
+    editor.curColor = clTestRed;
+    EXPECT_TRUE(editor.press(30, 20).isNull());      // first corner
+    EXPECT_EQ(editor.press(10, 5), QRect(10, 5, 20, 15)); // double click: the second press draws
+    EXPECT_EQ(at(10, 5), clBlack);
+    EXPECT_EQ(at(29, 19), clBlack);
+    EXPECT_EQ(at(20, 10), clTestRed);
+    EXPECT_EQ(at(30, 20), clWhite);
+    EXPECT_EQ(editor.imgBack.pixel(20, 10), editor.imgBack.pixel(0, 0)); // undo copy without it
+    EXPECT_TRUE(editor.press(1, 1).isNull()); // a third press starts a new pair
+    EXPECT_EQ(editor.rectPhase, 1);
+    EXPECT_EQ(QPoint(editor.rectX, editor.rectY), QPoint(1, 1));
+}
+
+TEST_F(PointerTools, TextDrawsTheMemoAsOneLineAndAnEmptyMemoNothing) {
+    editor.toolMode = "text";
+    EXPECT_TRUE(editor.press(2, 2).isNull());
+    EXPECT_TRUE(editor.imgBack.rect() == editor.picture()->rect()); // the copy was still taken
+    view.area = {300, 60};
+    editor.newDrawing();
+    view.memo = "one\r\ntwo";
+    const QRect changed = editor.press(2, 2);
+    EXPECT_EQ(changed.topLeft(), QPoint(2, 2));
+    EXPECT_LT(changed.height(), 2 * QFontMetrics(defaultDialogFont().font).height());
+}
+
+class PicturePlacement : public PointerTools {
+protected:
+    void armPicture(int width, int height) {
+        editor.openBitmap = Bitmap(width, height);
+        editor.openBitmap.pen.color = editor.openBitmap.brush.color = clTestRed;
+        editor.openBitmap.rectangle(0, 0, width, height);
+        editor.toolMode = "image";
+        editor.imagePending = true;
+    }
+};
+
+TEST_F(PicturePlacement, PictureLandsUnscaledAtThePressPointClippedAtTheEdges) {
+    armPicture(30, 30);
+    EXPECT_EQ(editor.press(25, 20), QRect(QPoint(), view.area));
+    EXPECT_FALSE(editor.imagePending);
+    EXPECT_EQ(at(24, 19), clWhite);
+    EXPECT_EQ(at(25, 20), clTestRed);
+    EXPECT_EQ(at(39, 29), clTestRed);
+    EXPECT_EQ(editor.picture()->rect(), QRect(QPoint(), view.area));
+    EXPECT_EQ(fromQColor(editor.imgBack.pixel(30, 25)), clWhite);
+}
+
+TEST_F(PicturePlacement, TheDrawingTakesTheCompositionBitmapsSize) {
+    editor.press(0, 0);
+    view.area = {20, 10}; // the area shrank; the next repaint resizes bufBitmap
+    editor.keepBufferSized();
+    armPicture(2, 2);
+    editor.press(0, 0);
+    EXPECT_EQ(editor.picture()->rect(), QRect(0, 0, 20, 10));
+}
+
+TEST_F(PicturePlacement, AnotherToolActsFirstAndTheDefaultsFollow) {
+    armPicture(4, 4);
+    editor.toolMode = "brush";
+    editor.press(10, 10);
+    EXPECT_EQ(at(11, 11), clTestRed); // the picture lies over the circle
+    EXPECT_EQ(at(15, 15), clBlack);   // the circle shows beside it
+    const Bitmap& placed = *editor.picture();
+    EXPECT_EQ(placed.pen.color, clBlack);
+    EXPECT_EQ(placed.brush.color, clWhite);
+    editor.move(25, 5);
+    EXPECT_EQ(at(30, 10), clWhite); // circles now have a white fill
+    EXPECT_EQ(at(25, 10), clBlack); // and a black outline
+}
+
+TEST_F(PicturePlacement, AreaBeyondASmallerDrawingComesOutWhite) {
+    armPicture(4, 4);
+    editor.press(0, 0); // bufBitmap now holds the picture at the top-left
+    editor.imgBack = Bitmap(); // as if no press had come before: Back empties the drawing
+    editor.back();
+    ASSERT_TRUE(editor.picture()->isEmpty());
+    armPicture(2, 2);
+    editor.press(10, 10);
+    EXPECT_EQ(editor.picture()->rect(), QRect(QPoint(), view.area));
+    EXPECT_EQ(at(0, 0), clWhite); // not the earlier composition
+    EXPECT_EQ(at(10, 10), clTestRed);
+}
+
+} // namespace
