@@ -1,0 +1,29 @@
+// The program's entry: the application, its three windows in their fixed
+// order of creation, and the message loop.
+
+#include "AboutBox.h"
+#include "Skin.h"
+#include "TForm1.h"
+#include "TForm2.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    // Every pointer position the system reports reaches the drawing tools.
+    QApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
+    int qtArgc = 1; // the program reads no command line, Qt's options included
+    QApplication application(qtArgc, argv);
+    application.setWindowIcon(QIcon(QStringLiteral(":/inkfolio.png")));
+    loadRussianTranslation(application);
+    applySkin(application);
+
+    TForm1 title;
+    Form1 = &title;
+    TForm2 editor;
+    Form2 = &editor;
+    TAboutBox about;
+    AboutBox = &about;
+
+    title.show();
+    return application.exec();
+}

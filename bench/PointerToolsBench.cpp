@@ -1,0 +1,93 @@
+// The cost of pointer events: a move must cost what its stamp covers, and a
+// press (the undo copy plus the stamp) about one copy of the drawing.
+
+#include "Editor.h"
+
+#include <QGuiApplication>
+#include <benchmark/benchmark.h>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+struct BenchView : EditorView {
+    QSize area;
+    int width = 10;
+    QSize drawingAreaSize() const override { return area; }
+    QString memoText() const override { return {}; }
+    int widthValue() const override { return width; }
+};
+
+struct NoDialogs : EditorDialogs {
+    std::optional<TColor> chooseColor() override { return {}; }
+    std::optional<TFont> chooseFont() override { return {}; }
+    std::optional<QString> chooseOpenPath() override { return {}; }
+    std::optional<QString> chooseSavePath() override { return {}; }
+};
+
+struct NoPrinter : PrintTarget {
+    void printPage(const QImage&) override {}
+};
+
+struct BenchEditor {
+    BenchView view;
+    NoDialogs dialogs;
+    NoPrinter printer;
+    Editor editor{view, dialogs, printer};
+    BenchEditor(int width, int height, int stamp, const char* tool) {
+        view.area = {width, height};
+        view.width = stamp;
+        editor.formCreate();
+        editor.keepBufferSized();
+        editor.toolMode = QString::fromLatin1(tool);
+        editor.press(0, 0);
+    }
+};
+
+// Args: drawing width, height, stamp width; tool 0 = brush, 1 = pen.
+void BM_Move(benchmark::State& state) {
+    BenchEditor bench(int(state.range(0)), int(state.range(1)), int(state.range(2)),
+                      state.range(3) ? "pen" : "brush");
+    int x = 0;
+    for (auto _ : state) {
+        x = (x + 7) % 600; // stays on every drawing size
+        benchmark::DoNotOptimize(bench.editor.move(x, 200));
+    }
+}
+
+void moveArgs(benchmark::internal::Benchmark* b) {
+    for (int tool : {0, 1})
+        for (int stamp : {10, 100})
+            for (auto [w, h] : {std::pair{640, 480}, {1920, 1080}, {3840, 2160}})
+                b->Args({w, h, stamp, tool});
+}
+BENCHMARK(BM_Move)->Apply(moveArgs);
+
+void BM_Press4K(benchmark::State& state) {
+    BenchEditor bench(3840, 2160, 10, "brush");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bench.editor.press(100, 100));
+}
+BENCHMARK(BM_Press4K)->Unit(benchmark::kMillisecond);
+
+// The floor for a press: one copy of the drawing's bytes into memory already in use.
+void BM_Memcpy4K(benchmark::State& state) {
+    const std::size_t bytes = std::size_t(3840) * 2160 * 4;
+    std::vector<char> from(bytes, 1), to(bytes, 0);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), bytes);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_Memcpy4K)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,47 @@
+#include "DrawingArea.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+DrawingArea::DrawingArea(QWidget* parent) : QWidget(parent) {
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_StaticContents);
+}
+
+void DrawingArea::paintEvent(QPaintEvent* event) {
+    emit painting();
+    QPainter painter(this);
+    const QRect dirty = event->rect();
+    const QRect drawn = picture_ && !picture_->isNull() ? dirty & picture_->rect() : QRect();
+    if (!drawn.isEmpty())
+        painter.drawImage(drawn, *picture_, drawn);
+    const QRegion uncovered = QRegion(dirty) - drawn;
+    for (const QRect& part : uncovered)
+        painter.fillRect(part, palette().window());
+}
+
+void DrawingArea::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        leftCaptured_ = true;
+    const QPoint at = event->position().toPoint();
+    emit mouseDown(event->button(), event->modifiers(), at.x(), at.y());
+}
+
+// The second click of a double click is one more press.
+void DrawingArea::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
+
+void DrawingArea::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    if (leftCaptured_ || rect().contains(at))
+        emit mouseMove(event->modifiers(), at.x(), at.y());
+}
+
+void DrawingArea::mouseReleaseEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    const bool capturedRelease = event->button() == Qt::LeftButton && leftCaptured_;
+    if (event->button() == Qt::LeftButton)
+        leftCaptured_ = false;
+    if (capturedRelease || rect().contains(at))
+        emit mouseUp(event->button(), event->modifiers(), at.x(), at.y());
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The editor's drawing area: shows the drawing unscaled at its top-left, the
+// window colour elsewhere, and reports the pointer as the desktop does. Only a
+// left press captures the mouse; a press of another button that comes up
+// outside the area is never reported, and moves are reported over the area
+// whether or not a button is held.
+
+#include <QImage>
+#include <QWidget>
+
+class DrawingArea : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit DrawingArea(QWidget* parent = nullptr);
+
+    // The drawing to show; null shows none. Owned by the caller.
+    void setPicture(const QImage* picture) { picture_ = picture; }
+
+signals:
+    void mouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void mouseMove(Qt::KeyboardModifiers shift, int x, int y);
+    void mouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void painting();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    const QImage* picture_ = nullptr;
+    bool leftCaptured_ = false;
+};

@@ -1,0 +1,127 @@
+#include "TForm2.h"
+
+#include "PixelFont.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+
+TForm2* Form2 = nullptr;
+
+namespace {
+
+// The designed client area, used once a maximised editor has been restored.
+const QRect kDesignedGeometry(224, 111, 801, 566);
+
+} // namespace
+
+TForm2::TForm2(QWidget* parent)
+    : QMainWindow(parent), SavePictureDialog1(PictureDialog::Save),
+      editor_(*this, *this, printer_) {
+    ui.setupUi(this);
+    // Only the minimise and close buttons: the editor is never maximised by hand.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setUpLook();
+    wireHandlers();
+    FormCreate();
+}
+
+void TForm2::setUpLook() {
+    setFont(pixelFont(QStringLiteral("MS Sans Serif"), 11));
+    ui.lblBrush->setFont(pixelFont(QStringLiteral("Times New Roman"), 21, true));
+    ui.seWidth->setFont(pixelFont(QStringLiteral("Times New Roman"), 19));
+    ui.mText->setFont(pixelFont(QStringLiteral("Times New Roman"), 16));
+    ui.seWidth->setRange(2, 100);
+    ui.seWidth->setValue(10);
+    const std::pair<SpeedButton*, const char*> glyphs[] = {
+        {ui.sbBrush, "brush"},   {ui.sbPen, "pen"},   {ui.sbColor, "color"},
+        {ui.sbEraser, "eraser"}, {ui.sbNew, "new"},   {ui.sbOpen, "open"},
+        {ui.sbRectangle, "rectangle"}, {ui.sbBack, "back"}, {ui.sbWrite, "write"},
+        {ui.sbFont, "font"}};
+    for (const auto& [button, name] : glyphs)
+        button->setGlyph(QImage(QStringLiteral(":/glyphs/%1.bmp").arg(QLatin1String(name))));
+    ui.seWidth->setFocus();
+}
+
+void TForm2::wireHandlers() {
+    connect(ui.img, &DrawingArea::painting, this, &TForm2::FormPaint);
+    connect(ui.img, &DrawingArea::mouseDown, this, &TForm2::imgMouseDown);
+    connect(ui.img, &DrawingArea::mouseMove, this, &TForm2::imgMouseMove);
+    connect(ui.img, &DrawingArea::mouseUp, this, &TForm2::imgMouseUp);
+    connect(ui.sbBrush, &SpeedButton::clicked, this, &TForm2::sbBrushClick);
+    connect(ui.sbPen, &SpeedButton::clicked, this, &TForm2::sbPenClick);
+    connect(ui.sbColor, &SpeedButton::clicked, this, &TForm2::sbColorClick);
+    connect(ui.sbEraser, &SpeedButton::clicked, this, &TForm2::sbEraserClick);
+    connect(ui.seWidth, &SpinEdit::changed, this, &TForm2::seWidthChange);
+    connect(ui.sbNew, &SpeedButton::clicked, this, &TForm2::N6Click);
+    connect(ui.sbOpen, &SpeedButton::clicked, this, &TForm2::sbOpenClick);
+    connect(ui.sbRectangle, &SpeedButton::clicked, this, &TForm2::sbRectangleClick);
+    connect(ui.sbBack, &SpeedButton::clicked, this, &TForm2::sbBackClick);
+    connect(ui.sbWrite, &SpeedButton::clicked, this, &TForm2::sbWriteClick);
+    connect(ui.sbFont, &SpeedButton::clicked, this, &TForm2::sbFontClick);
+    connect(ui.N6, &QAction::triggered, this, &TForm2::N6Click);
+    connect(ui.N8, &QAction::triggered, this, &TForm2::sbOpenClick);
+    connect(ui.N3, &QAction::triggered, this, &TForm2::N3Click);
+    connect(ui.N2, &QAction::triggered, this, &TForm2::N2Click);
+    connect(ui.N5, &QAction::triggered, this, &TForm2::N5Click);
+    connect(ui.N7, &QAction::triggered, this, &TForm2::N7Click);
+}
+
+int TForm2::showModal() {
+    setWindowModality(Qt::ApplicationModal);
+    if (!shownBefore_) {
+        shownBefore_ = true;
+        showMaximized();
+    } else if (windowState() & Qt::WindowMinimized) {
+        setAttribute(Qt::WA_ShowWithoutActivating); // comes back minimised and inactive
+        showMinimized();
+        setAttribute(Qt::WA_ShowWithoutActivating, false);
+    } else {
+        show();
+    }
+    QEventLoop loop;
+    modalLoop_ = &loop;
+    loop.exec(QEventLoop::DialogExec);
+    modalLoop_ = nullptr;
+    return 2; // closing the editor is its only way out: Cancel
+}
+
+void TForm2::closeEvent(QCloseEvent* event) {
+    event->accept(); // closing only hides the editor; its state stays for the next showing
+    if (modalLoop_)
+        modalLoop_->quit();
+}
+
+void TForm2::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || restoredOnce_)
+        return;
+    const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+    if ((change->oldState() & Qt::WindowMaximized) && windowState() == Qt::WindowNoState) {
+        // A restored editor keeps its designed size for the rest of the run.
+        restoredOnce_ = true;
+        const QSize client = kDesignedGeometry.size() + QSize(0, menuBar()->sizeHint().height());
+        setFixedSize(client);
+        move(kDesignedGeometry.topLeft());
+    }
+}
+
+void TForm2::paintEvent(QPaintEvent* event) {
+    FormPaint();
+    QMainWindow::paintEvent(event);
+}
+
+QSize TForm2::drawingAreaSize() const { return ui.img->size(); }
+
+QString TForm2::memoText() const { return ui.mText->text(); }
+
+int TForm2::widthValue() const { return ui.seWidth->value(); }
+
+std::optional<TColor> TForm2::chooseColor() { return ColorDialog1.exec(this); }
+
+std::optional<TFont> TForm2::chooseFont() { return FontDialog1.exec(this); }
+
+std::optional<QString> TForm2::chooseOpenPath() { return OpenPictureDialog1.exec(this); }
+
+std::optional<QString> TForm2::chooseSavePath() { return SavePictureDialog1.exec(this); }

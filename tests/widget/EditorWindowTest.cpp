@@ -1,0 +1,198 @@
+// The editor window's layout and wiring: controls reach the drawing logic,
+// and the drawing area repaints only what a stroke changed.
+
+#include "SpeedButton.h"
+#include "SpinEdit.h"
+#include "TForm2.h"
+
+#include <QMenuBar>
+#include <QPaintEvent>
+#include <QPlainTextEdit>
+#include <QtTest>
+
+namespace {
+
+// Records the regions that a widget is asked to repaint.
+class PaintRecorder : public QObject {
+public:
+    QRegion painted;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+} // namespace
+
+class EditorWindowTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TForm2> form;
+    QWidget* img = nullptr;
+    template <typename T = QWidget> T* control(const char* name) {
+        T* found = form->findChild<T*>(QString::fromLatin1(name));
+        if (!found)
+            qFatal("no control %s", name);
+        return found;
+    }
+    const Editor& editor() const { return form->editor(); }
+    QRgb pixel(int x, int y) const { return editor().picture()->pixel(x, y); }
+
+private slots:
+    void init() {
+        form = std::make_unique<TForm2>();
+        form->resize(801, 566);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        img = control("img");
+    }
+    void cleanup() { form.reset(); }
+
+    void drawingAreaFillsTheClientAreaLeftOfThePanel() {
+        const QWidget* panel = control("plButtons");
+        QCOMPARE(panel->width(), 185);
+        QCOMPARE(img->geometry().topLeft(), QPoint(0, 0));
+        QCOMPARE(img->width() + panel->width(), form->centralWidget()->width());
+        QCOMPARE(img->height(), form->centralWidget()->height());
+    }
+
+    void panelControlsHaveTheirPlacesAndHints_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("geometry");
+        QTest::addColumn<QString>("hint");
+        const std::tuple<const char*, QRect, const char*> rows[] = {
+            {"sbBrush", {8, 8, 70, 70}, "Кисть"},
+            {"sbPen", {104, 13, 70, 70}, "Карандаш"},
+            {"sbColor", {8, 89, 70, 70}, "Цвет"},
+            {"sbEraser", {104, 89, 70, 70}, "Ластик"},
+            {"lblBrush", {8, 178, 64, 23}, ""},
+            {"seWidth", {84, 175, 97, 31}, "Толщина линии"},
+            {"sbNew", {8, 224, 70, 70}, "Новый"},
+            {"sbOpen", {104, 224, 70, 70}, "Открыть изображение"},
+            {"sbRectangle", {8, 300, 70, 70}, "Прямоугольник"},
+            {"sbBack", {104, 300, 70, 70}, "Назад (undo)"},
+            {"mText", {8, 384, 165, 89}, "Текст"},
+            {"sbWrite", {8, 496, 70, 70}, "Разместить текст"},
+            {"sbFont", {100, 496, 70, 70}, "Шрифт"},
+        };
+        for (const auto& [name, geometry, hint] : rows)
+            QTest::newRow(name) << QString::fromLatin1(name) << geometry << QString::fromUtf8(hint);
+    }
+    void panelControlsHaveTheirPlacesAndHints() {
+        QFETCH(QString, name);
+        QFETCH(QRect, geometry);
+        QFETCH(QString, hint);
+        const QWidget* widget = control(name.toLatin1().constData());
+        QCOMPARE(widget->parentWidget()->objectName(), QStringLiteral("plButtons"));
+        QCOMPARE(widget->geometry(), geometry);
+        QCOMPARE(widget->toolTip(), hint);
+    }
+
+    void menuHoldsTheFileItemsAndAbout() {
+        const QList<QAction*> top = form->menuBar()->actions();
+        QCOMPARE(top.size(), 2);
+        QCOMPARE(top[0]->text(), QStringLiteral("&Файл"));
+        QCOMPARE(top[1]->text(), QStringLiteral("&О программе"));
+        QVERIFY(!top[1]->menu());
+        QStringList items;
+        for (const QAction* item : top[0]->menu()->actions()) {
+            items << (item->isSeparator() ? QStringLiteral("-") : item->text());
+            QVERIFY(item->shortcut().isEmpty());
+        }
+        QCOMPARE(items, (QStringList{"&Новый", "&Открыть", "&Сохранить", "&Печать", "-", "&Выход"}));
+    }
+
+    void onlyTheWidthFieldAndTheMemoTakeTheFocus() {
+        QWidget* width = control("seWidth");
+        QWidget* memo = control("mText");
+        QTRY_VERIFY(width->hasFocus());
+        for (const QWidget* child : form->findChildren<QWidget*>()) {
+            const bool focusable = child->focusPolicy() != Qt::NoFocus && child->isVisibleTo(form.get());
+            const bool allowed = child == width || child == memo || width->isAncestorOf(child) ||
+                                 memo->isAncestorOf(child);
+            QVERIFY2(!focusable || allowed, qPrintable(child->objectName()));
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(memo->hasFocus());
+        QTest::keyClick(memo, Qt::Key_Tab);
+        QVERIFY(width->hasFocus());
+        QTest::mouseClick(control("sbPen"), Qt::LeftButton);
+        QVERIFY(width->hasFocus()); // the speed buttons leave the focus where it was
+    }
+
+    void pressAndDragDrawOnTheDrawing() {
+        QTest::mousePress(img, Qt::LeftButton, {}, QPoint(20, 20));
+        QCOMPARE(editor().picture()->size(), img->size());
+        QCOMPARE(pixel(25, 25), qRgb(0, 0, 0));
+        QTest::mouseMove(img, QPoint(60, 20));
+        QCOMPARE(pixel(65, 25), qRgb(0, 0, 0));
+        QTest::mouseRelease(img, Qt::LeftButton, {}, QPoint(60, 20));
+        QVERIFY(!editor().mouseHeld);
+    }
+
+    void strokeRepaintsOnlyItsStamps() {
+        QTest::mousePress(img, Qt::LeftButton, {}, QPoint(20, 20));
+        QTest::qWait(50);
+        PaintRecorder recorder;
+        img->installEventFilter(&recorder);
+        QTest::mouseMove(img, QPoint(200, 100));
+        QTRY_VERIFY(!recorder.painted.isEmpty());
+        QCOMPARE(recorder.painted, QRegion(200, 100, 10, 10));
+        img->removeEventFilter(&recorder);
+    }
+
+    void rightPressReleasedOutsideStaysHeld() {
+        QTest::mousePress(img, Qt::RightButton, {}, QPoint(20, 20));
+        QTest::mouseRelease(img, Qt::RightButton, {}, QPoint(-50, 20));
+        QVERIFY(editor().mouseHeld);
+        QTest::mouseMove(img, QPoint(100, 100)); // no button held, still stamping
+        QCOMPARE(pixel(105, 105), qRgb(0, 0, 0));
+        QTest::mouseRelease(img, Qt::RightButton, {}, QPoint(100, 100));
+        QVERIFY(!editor().mouseHeld);
+    }
+
+    void panelButtonsReachTheirCommands() {
+        const std::pair<const char*, const char*> tools[] = {
+            {"sbPen", "pen"}, {"sbRectangle", "rect"}, {"sbWrite", "text"},
+            {"sbEraser", "pen"}, {"sbBrush", "brush"}};
+        for (const auto& [button, tool] : tools) {
+            QTest::mouseClick(control(button), Qt::LeftButton);
+            QCOMPARE(editor().toolMode, QString::fromLatin1(tool));
+        }
+        QTest::mouseClick(control("sbPen"), Qt::RightButton); // only the left button clicks
+        QCOMPARE(editor().toolMode, QStringLiteral("brush"));
+        QTest::mousePress(img, Qt::LeftButton, {}, QPoint(10, 10));
+        QTest::mouseRelease(img, Qt::LeftButton, {}, QPoint(10, 10));
+        QTest::mouseClick(control("sbNew"), Qt::LeftButton);
+        QCOMPARE(pixel(15, 15), qRgb(255, 255, 255));
+        QTest::mouseClick(control("sbBack"), Qt::LeftButton);
+        QCOMPARE(pixel(15, 15), qRgb(255, 255, 255)); // the copy taken at the press
+    }
+
+    void outOfRangeWidthHoldsUntilTheFocusLeaves() {
+        auto* width = control<SpinEdit>("seWidth");
+        width->setFocus();
+        QTest::keyClick(width, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(width, QStringLiteral("250"));
+        QCOMPARE(editor().lineWidth, 250);
+        control("mText")->setFocus();
+        QCOMPARE(width->text(), QStringLiteral("100"));
+        QCOMPARE(editor().lineWidth, 100);
+    }
+
+    void memoTextIsDrawnByTheWriteTool() {
+        auto* memo = control<QPlainTextEdit>("mText");
+        memo->setPlainText(QStringLiteral("Привет"));
+        QTest::mouseClick(control("sbWrite"), Qt::LeftButton);
+        QTest::mousePress(img, Qt::LeftButton, {}, QPoint(30, 30));
+        int dark = 0;
+        for (int x = 30; x < 90; ++x)
+            for (int y = 30; y < 45; ++y)
+                dark += qGray(pixel(x, y)) < 100;
+        QVERIFY(dark > 10);
+    }
+};
+
+QTEST_MAIN(EditorWindowTest)
+#include "EditorWindowTest.moc"
