@@ -8,7 +8,7 @@
 
 #include <QApplication>
 
-int main(int argc, char** argv) {
+int main(int, char** argv) {
     // Every pointer position the system reports reaches the drawing tools.
     QApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
     int qtArgc = 1; // the program reads no command line, Qt's options included

@@ -49,6 +49,7 @@ public:
 
     int width() const { return width_; }
     int height() const { return height_; }
+    QSize size() const { return {width_, height_}; }
     bool isEmpty() const { return width_ <= 0 || height_ <= 0; }
     QRect rect() const { return {0, 0, width_, height_}; }
 

@@ -17,7 +17,7 @@ const QRect kDesignedGeometry(224, 111, 801, 566);
 
 TForm2::TForm2(QWidget* parent)
     : QMainWindow(parent), SavePictureDialog1(PictureDialog::Save),
-      editor_(*this, *this, printer_) {
+      editor_(*this, *this, *this) {
     ui.setupUi(this);
     // Only the minimise and close buttons: the editor is never maximised by hand.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -32,7 +32,8 @@ void TForm2::setUpLook() {
     ui.lblBrush->setFont(pixelFont(QStringLiteral("Times New Roman"), 21, true));
     ui.seWidth->setFont(pixelFont(QStringLiteral("Times New Roman"), 19));
     ui.mText->setFont(pixelFont(QStringLiteral("Times New Roman"), 16));
-    ui.seWidth->setRange(2, 100);
+    ui.seWidth->setMinimum(2);
+    ui.seWidth->setMaximum(100);
     ui.seWidth->setValue(10);
     const std::pair<SpeedButton*, const char*> glyphs[] = {
         {ui.sbBrush, "brush"},   {ui.sbPen, "pen"},   {ui.sbColor, "color"},
@@ -40,7 +41,7 @@ void TForm2::setUpLook() {
         {ui.sbRectangle, "rectangle"}, {ui.sbBack, "back"}, {ui.sbWrite, "write"},
         {ui.sbFont, "font"}};
     for (const auto& [button, name] : glyphs)
-        button->setGlyph(QImage(QStringLiteral(":/glyphs/%1.bmp").arg(QLatin1String(name))));
+        button->setGlyph(QPixmap(QStringLiteral(":/glyphs/%1.bmp").arg(QLatin1String(name))));
     ui.seWidth->setFocus();
 }
 
@@ -125,3 +126,5 @@ std::optional<TFont> TForm2::chooseFont() { return FontDialog1.exec(this); }
 std::optional<QString> TForm2::chooseOpenPath() { return OpenPictureDialog1.exec(this); }
 
 std::optional<QString> TForm2::chooseSavePath() { return SavePictureDialog1.exec(this); }
+
+void TForm2::printPage(const QImage& picture) { printer_.printPage(picture); }

@@ -12,7 +12,10 @@
 
 #include <QMainWindow>
 
-class TForm2 : public QMainWindow, private EditorView, private EditorDialogs {
+class TForm2 : public QMainWindow,
+               private EditorView,
+               private EditorDialogs,
+               private PrintTarget {
     Q_OBJECT
 
 public:
@@ -66,6 +69,8 @@ private:
     std::optional<TFont> chooseFont() override;
     std::optional<QString> chooseOpenPath() override;
     std::optional<QString> chooseSavePath() override;
+    // PrintTarget
+    void printPage(const QImage& picture) override;
 
     Ui::TForm2 ui;
     ColorDialog ColorDialog1;

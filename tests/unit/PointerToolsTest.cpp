@@ -1,5 +1,6 @@
 #include "EditorFakes.h"
 #include "PixelMap.h"
+#include <QFontMetrics>
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,97 @@
+#include "AboutBox.h"
+
+#include "AuthorContact.h"
+#include "Color.h"
+#include "PixelFont.h"
+#include "ui_AboutBox.h"
+
+#include <QDesktopServices>
+#include <QKeyEvent>
+
+TAboutBox* AboutBox = nullptr;
+
+namespace {
+
+// A dialog frame whose window menu holds only Move and Close.
+constexpr Qt::WindowFlags dialogFrame = Qt::Dialog | Qt::CustomizeWindowHint |
+                                        Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                        Qt::WindowCloseButtonHint;
+
+constexpr TColor shapeColor = 0x464646;
+
+// Enter with Shift, Ctrl or Alt held; the keypad's own flag does not count as held.
+bool isModifiedEnter(const QKeyEvent& key) {
+    const bool enter = key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+    return enter && (key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier;
+}
+
+void setColor(QWidget& widget, QPalette::ColorRole role, TColor color) {
+    QPalette palette = widget.palette();
+    palette.setColor(role, toQColor(color));
+    widget.setPalette(palette);
+}
+
+} // namespace
+
+TAboutBox::TAboutBox(QWidget* parent)
+    : QDialog(parent, dialogFrame), ui(std::make_unique<Ui::TAboutBox>()) {
+    Q_INIT_RESOURCE(about);
+    ui->setupUi(this);
+    setUpLook();
+    wireHandlers();
+}
+
+TAboutBox::~TAboutBox() = default;
+
+void TAboutBox::setUpLook() {
+    const QString serif = QStringLiteral("Times New Roman");
+    setFont(pixelFont(QStringLiteral("MS Sans Serif"), 11));
+    ui->ProductName->setFont(pixelFont(serif, 27));
+    ui->Version->setFont(pixelFont(serif, 19));
+    ui->Label1->setFont(pixelFont(serif, 16));
+    QFont link = pixelFont(serif, 21);
+    link.setUnderline(true);
+    ui->Copyright->setFont(link);
+    setColor(*ui->Copyright, QPalette::WindowText, clNavy);
+    ui->OKButton->setFont(pixelFont(serif, 19));
+    ui->Shape1->setAutoFillBackground(true);
+    setColor(*ui->Shape1, QPalette::Window, shapeColor);
+}
+
+void TAboutBox::wireHandlers() {
+    connect(ui->OKButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui->Copyright, &ClickLabel::clicked, this, &TAboutBox::CopyrightClick);
+    ui->OKButton->installEventFilter(this);
+}
+
+void TAboutBox::CopyrightClick() {
+    // Whether a mail program opened is not reported; the window stays open either way.
+    QDesktopServices::openUrl(mailtoLink(authorMailAddress));
+}
+
+// The picture is decoded at the first showing, not at start-up. That showing is centred on the
+// screen, not over the editor; marking the window as placed keeps every later showing where
+// the window was left.
+void TAboutBox::showEvent(QShowEvent* event) {
+    if (ui->ProgramIcon->pixmap().isNull())
+        ui->ProgramIcon->setPixmap(QPixmap(QStringLiteral(":/about/ProgramIcon.jpg")));
+    if (!testAttribute(Qt::WA_Moved))
+        adjustPosition(nullptr);
+    setAttribute(Qt::WA_Moved);
+    QDialog::showEvent(event);
+}
+
+void TAboutBox::keyPressEvent(QKeyEvent* event) {
+    // Escape leaves the window open; only OK, Enter and the window's close button close it.
+    if (event->key() == Qt::Key_Escape)
+        return;
+    QDialog::keyPressEvent(event);
+}
+
+bool TAboutBox::eventFilter(QObject* watched, QEvent* event) {
+    // Once clicked, OKButton holds the focus, and a focused push button would take Enter
+    // whatever modifier is held; the window closes on plain Enter only.
+    if (watched == ui->OKButton && event->type() == QEvent::KeyPress)
+        return isModifiedEnter(*static_cast<QKeyEvent*>(event));
+    return QDialog::eventFilter(watched, event);
+}

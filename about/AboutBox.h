@@ -1,0 +1,37 @@
+#pragma once
+// The About window: the program's name, version and purpose, its picture, and an author line
+// that opens a new mail message to the author. Created hidden at start-up and shown modally;
+// OK or Enter close it with QDialog::Accepted, its close button with QDialog::Rejected.
+
+#include <QDialog>
+#include <memory>
+
+namespace Ui {
+class TAboutBox;
+}
+
+class TAboutBox : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TAboutBox(QWidget* parent = nullptr);
+    ~TAboutBox() override;
+
+    // Shows the window modally and returns its result once it is closed.
+    int showModal() { return exec(); }
+
+    void CopyrightClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void setUpLook();
+    void wireHandlers();
+
+    std::unique_ptr<Ui::TAboutBox> ui; // the named parts, laid out in AboutBox.ui
+};
+
+extern TAboutBox* AboutBox;

@@ -1,0 +1,5 @@
+#include "AuthorContact.h"
+
+QUrl mailtoLink(const QString& address) {
+    return QUrl::fromEncoded("mailto:" + QUrl::toPercentEncoding(address, "@"), QUrl::StrictMode);
+}

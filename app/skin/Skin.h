@@ -1,0 +1,15 @@
+#pragma once
+// The program's look and language, set once at start-up before any window is created.
+
+class QApplication;
+
+// One look for every window, standard dialog and message box: the Fusion style under
+// PlatformStyle's timings, with the palette and style sheet of assets/skin. The palette's
+// Window colour is the skin's face colour, which windows and panels show in place of their own.
+// The standard dialogs are Qt's own, so that they wear the skin too, and a menu bar's top-level
+// item without a submenu acts as soon as the mouse button goes down on it.
+void applySkin(QApplication& application);
+
+// Installs Qt's own Russian translation (qtbase_ru), so that the standard dialogs, the context
+// menus of text fields and the message box buttons speak Russian. False if it is not found.
+bool loadRussianTranslation(QApplication& application);

@@ -1,0 +1,47 @@
+#!/bin/sh
+# Renders the artwork in src/ to the stored files beside this script:
+# the tool glyphs (glyphs/*.bmp), the title picture (title.jpg) and the icon (inkfolio.ico, inkfolio.png).
+# Needs rsvg-convert (librsvg2-bin), ImageMagick's convert and the fonts of fonts-urw-base35 and
+# fonts-dejavu-core. The build does not run it: the rendered files are kept in the repository.
+set -eu
+
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# A glyph's button face shows through every pixel of exactly white, so pixels less than 40% covered turn
+# white and the rest is laid on white; the sources never use white itself.
+render_glyph() {
+    rsvg-convert --width 60 --height 60 "$1" --output "$work/glyph.png"
+    convert "$work/glyph.png" -channel A -fx "a < 0.4 ? 0 : a" +channel \
+        -background white -alpha remove -alpha off -type TrueColor "BMP3:$2"
+}
+
+mkdir -p "$here/glyphs"
+for source in "$here"/src/glyphs/*.svg; do
+    render_glyph "$source" "$here/glyphs/$(basename "$source" .svg).bmp"
+done
+
+rsvg-convert --width 438 --height 402 "$here/src/title.svg" --output "$work/title.png"
+convert "$work/title.png" -background white -alpha remove -alpha off -strip -quality 92 \
+    -sampling-factor 1x1 "$here/title.jpg"
+
+# ImageMagick writes icons in 32 bits, so the 24-bit icon is put together here from a 24-bit BMP:
+# the icon directory, the BMP's info header with the height doubled for the mask, its pixels and an
+# all-clear AND mask (every pixel opaque).
+write_icon() {
+    convert "$1" -type TrueColor "BMP3:$work/icon.bmp"
+    {
+        printf '\0\0\1\0\1\0'                              # reserved, type icon, one image
+        printf '\40\40\0\0\1\0\30\0\250\14\0\0\26\0\0\0'   # 32x32, 24 bpp, 3240 bytes at 22
+        tail -c +15 "$work/icon.bmp" | head -c 8           # header size and width
+        printf '\100\0\0\0'                                # height 64: pixels and mask
+        tail -c +27 "$work/icon.bmp"                       # the rest of the header, the pixels
+        head -c 128 /dev/zero                              # AND mask
+    } >"$2"
+}
+
+rsvg-convert --width 32 --height 32 "$here/src/icon.svg" --output "$work/icon.png"
+convert "$work/icon.png" -background black -alpha remove -alpha off -colorspace Gray \
+    -type TrueColor -strip -define png:exclude-chunks=date,time "PNG24:$here/inkfolio.png"
+write_icon "$here/inkfolio.png" "$here/inkfolio.ico"

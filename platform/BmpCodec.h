@@ -1,0 +1,30 @@
+#pragma once
+// The program's own BMP codec: Open reads every BMP variant the program takes,
+// Save writes the drawing as a 32-bit BMP file. Pictures are
+// QImage::Format_RGB32, whose rows have the byte order of a 32-bit DIB (blue,
+// green, red, then 0xFF). Failures raise PlatformError with the error box's text.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QImage>
+#include <QString>
+
+// The largest picture the reader takes (256 MiB of pixels). A header that
+// announces more is refused before anything is allocated for it.
+inline constexpr qint64 largestBmpPixelCount = qint64(8192) * 8192;
+
+// Reads the parts of the file one after another, whatever its offset fields
+// say. Zero bytes give an empty picture; pixel data that ends early leaves the
+// missing pixels as zero bytes would give them (palette entry 0, or black).
+QImage decodeBmp(QByteArrayView bytes);
+
+// Opens the file for reading only; messages quote its full path.
+QImage readBmpFile(const QString& path);
+
+// 32 bits a pixel, bottom row first, pixel data at offset 54. The empty
+// picture gives no bytes at all.
+QByteArray encodeBmp(const QImage& picture);
+
+// Writes to a temporary file beside the target and moves it into place only
+// when everything is written, so a failed save leaves the old file untouched.
+void writeBmpFile(const QString& path, const QImage& picture);

@@ -1,0 +1,115 @@
+#include "BmpPixels.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace {
+
+uchar replicate(quint32 value, int bits) {
+    quint32 wide = value;
+    int filled = bits;
+    for (; filled < 8; filled += bits)
+        wide = wide << bits | value;
+    return uchar(wide >> (filled - 8));
+}
+
+// Row decoders: one call a row, each a plain loop over the row's pixels.
+using RowDecoder = void (*)(const uchar* src, QRgb* dst, int width, const PixelFormat& format);
+
+void decodeRow1(const uchar* src, QRgb* dst, int width, const PixelFormat& format) {
+    for (int x = 0; x < width; ++x)
+        dst[x] = format.palette[src[x >> 3] >> (7 - (x & 7)) & 1];
+}
+
+void decodeRow4(const uchar* src, QRgb* dst, int width, const PixelFormat& format) {
+    for (int x = 0; x < width; ++x)
+        dst[x] = format.palette[src[x >> 1] >> (x & 1 ? 0 : 4) & 0xF];
+}
+
+void decodeRow8(const uchar* src, QRgb* dst, int width, const PixelFormat& format) {
+    for (int x = 0; x < width; ++x)
+        dst[x] = format.palette[src[x]];
+}
+
+void decodeRow16(const uchar* src, QRgb* dst, int width, const PixelFormat& format) {
+    for (int x = 0; x < width; ++x)
+        dst[x] = format.fromMasks(readLe16(src + 2 * x));
+}
+
+void decodeRow24(const uchar* src, QRgb* dst, int width, const PixelFormat&) {
+    for (int x = 0; x < width; ++x, src += 3)
+        dst[x] = opaqueBlack | src[2] << 16 | src[1] << 8 | src[0];
+}
+
+void decodeRow32(const uchar* src, QRgb* dst, int width, const PixelFormat&) {
+    for (int x = 0; x < width; ++x)
+        dst[x] = opaqueBlack | readLe32(src + 4 * x);
+}
+
+void decodeRow32Masked(const uchar* src, QRgb* dst, int width, const PixelFormat& format) {
+    for (int x = 0; x < width; ++x)
+        dst[x] = format.fromMasks(readLe32(src + 4 * x));
+}
+
+RowDecoder rowDecoder(const PixelFormat& format) {
+    switch (format.depth) {
+    case 1:
+        return decodeRow1;
+    case 4:
+        return decodeRow4;
+    case 8:
+        return decodeRow8;
+    case 16:
+        return decodeRow16;
+    case 24:
+        return decodeRow24;
+    default:
+        return format.isPlain32 ? decodeRow32 : decodeRow32Masked;
+    }
+}
+
+// A row of which the data holds only `present` (maybe nothing), decoded a piece
+// at a time from a zero-padded copy.
+void decodeShortRow(QByteArrayView present, QRgb* dst, int width, RowDecoder decode,
+                    const PixelFormat& format) {
+    constexpr int piecePixels = 1024; // a multiple of 8, so that every piece starts on a byte
+    std::array<char, piecePixels * 4> piece;
+    for (int x = 0; x < width; x += piecePixels) {
+        const qint64 start = std::min(qint64(x) * format.depth / 8, present.size());
+        const QByteArrayView part =
+            present.sliced(start).first(std::min<qint64>(piece.size(), present.size() - start));
+        std::fill(std::copy(part.begin(), part.end(), piece.begin()), piece.end(), 0);
+        decode(reinterpret_cast<const uchar*>(piece.data()), dst + x,
+               std::min(piecePixels, width - x), format);
+    }
+}
+
+} // namespace
+
+Channel::Channel(quint32 mask) {
+    if (mask == 0)
+        return;
+    const int bits = std::popcount(mask);
+    const int kept = std::min(bits, 8);
+    shift_ = std::countr_zero(mask) + bits - kept;
+    fieldMask_ = (1u << kept) - 1;
+    for (quint32 value = 0; value <= fieldMask_; ++value)
+        levels_[value] = replicate(value, kept);
+}
+
+void decodeUncompressed(QByteArrayView data, const StoredRows& rows, const PixelFormat& format) {
+    const RowDecoder decode = rowDecoder(format);
+    const qint64 rowBytes = storedRowBytes(rows.width(), format.depth);
+    const auto* src = reinterpret_cast<const uchar*>(data.data());
+    const int completeRows = int(std::min<qint64>(data.size() / rowBytes, rows.count()));
+    int row = 0;
+    for (; row < completeRows; ++row)
+        decode(src + row * rowBytes, rows[row], rows.width(), format);
+    if (row < rows.count())
+        decodeShortRow(data.sliced(row * rowBytes), rows[row++], rows.width(), decode, format);
+    // The rows past the end of the data are all zero bytes: decode one, copy it.
+    if (row < rows.count())
+        decodeShortRow({}, rows[row++], rows.width(), decode, format);
+    for (; row < rows.count(); ++row)
+        std::copy_n(rows[row - 1], rows.width(), rows[row]);
+}

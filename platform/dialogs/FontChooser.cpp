@@ -1,0 +1,101 @@
+#include "FontChooser.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QGuiApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QScreen>
+
+namespace {
+
+struct NamedColor {
+    TColor color;
+    const char* name;
+};
+
+const NamedColor kColors[] = {
+    {0x000000, "Черный"},       {0x000080, "Бордовый"},    {0x008000, "Зеленый"},
+    {0x008080, "Оливковый"},    {0x800000, "Темно-синий"}, {0x800080, "Фиолетовый"},
+    {0x808000, "Сине-зеленый"}, {0x808080, "Серый"},       {0xC0C0C0, "Серебряный"},
+    {0x0000FF, "Красный"},      {0x00FF00, "Лайм"},        {0x00FFFF, "Желтый"},
+    {0xFF0000, "Синий"},        {0xFF00FF, "Фуксия"},      {0xFFFF00, "Морская волна"},
+    {0xFFFFFF, "Белый"},
+};
+
+QComboBox* makeColorBox() {
+    auto* box = new QComboBox;
+    box->setObjectName(QStringLiteral("fontColorBox"));
+    for (const NamedColor& entry : kColors) {
+        QPixmap swatch(24, 12);
+        swatch.fill(toQColor(entry.color));
+        box->addItem(swatch, QString::fromUtf8(entry.name), entry.color);
+    }
+    return box;
+}
+
+// The dialog knows only installed faces at whole point sizes: a face the
+// system substitutes ("Tahoma") is shown as its substitute.
+QFont shownFont(const QFont& font) {
+    const QFontInfo info(font);
+    QFont shown = QFontDatabase::font(info.family(), info.styleName(), info.pointSize());
+    shown.setUnderline(font.underline());
+    shown.setStrikeOut(font.strikeOut());
+    return shown;
+}
+
+// The effects box is the one holding the strike-out and underline boxes.
+QBoxLayout* effectsLayout(const QFontDialog& dialog) {
+    const QCheckBox* strikeOut = dialog.findChild<QCheckBox*>();
+    return qobject_cast<QBoxLayout*>(strikeOut->parentWidget()->layout());
+}
+
+double screenDpi() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->logicalDotsPerInchY() : 96.0;
+}
+
+} // namespace
+
+FontChooser::FontChooser(QWidget* parent) : QFontDialog(parent), colorBox_(makeColorBox()) {
+    setOption(QFontDialog::DontUseNativeDialog);
+    auto* row = new QHBoxLayout;
+    auto* label = new QLabel(QStringLiteral("Ц&вет:"));
+    label->setBuddy(colorBox_);
+    row->addWidget(label);
+    row->addWidget(colorBox_, 1);
+    effectsLayout(*this)->addLayout(row);
+    connect(colorBox_, &QComboBox::currentIndexChanged, this, &FontChooser::showSampleColor);
+}
+
+void FontChooser::setChoice(const TFont& font) {
+    setCurrentFont(shownFont(font.font));
+    givenColor_ = font.color;
+    givenIndex_ = colorBox_->findData(colorToRgb(font.color));
+    colorBox_->setCurrentIndex(givenIndex_);
+    showSampleColor();
+}
+
+TFont FontChooser::choice() const {
+    QFont font = currentFont();
+    // Points to pixels as the system does it: 8 points are 11 pixels at 96 dpi.
+    font.setPixelSize(qRound(font.pointSizeF() * screenDpi() / 72.0));
+    return {font, shownColor()};
+}
+
+TColor FontChooser::shownColor() const {
+    return colorBox_->currentIndex() == givenIndex_ ? givenColor_
+                                                    : colorBox_->currentData().value<TColor>();
+}
+
+void FontChooser::showSampleColor() {
+    auto* sample = findChild<QLineEdit*>(QStringLiteral("qt_fontDialog_sampleEdit"));
+    QPalette palette = sample->palette();
+    palette.setColor(QPalette::Text, toQColor(shownColor()));
+    sample->setPalette(palette);
+}

@@ -1,0 +1,118 @@
+#include "PictureDialog.h"
+
+#include "PicturePreview.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QListView>
+
+namespace {
+
+struct FileType {
+    QString name;
+    QStringList patterns;
+};
+
+// The types the picture class reads, the first one standing for all the others.
+QList<FileType> openTypes() {
+    const QList<FileType> types = {
+        {QStringLiteral("JPEG Image File"), {QStringLiteral("*.jpg")}},
+        {QStringLiteral("JPEG Image File"), {QStringLiteral("*.jpeg")}},
+        {QStringLiteral("Bitmaps"), {QStringLiteral("*.bmp")}},
+        {QStringLiteral("Icons"), {QStringLiteral("*.ico")}},
+        {QStringLiteral("Enhanced Metafiles"), {QStringLiteral("*.emf")}},
+        {QStringLiteral("Metafiles"), {QStringLiteral("*.wmf")}},
+    };
+    FileType all{QStringLiteral("All"), {}};
+    for (const FileType& type : types)
+        all.patterns += type.patterns;
+    return QList<FileType>{all} + types;
+}
+
+QList<FileType> saveTypes() {
+    return {{QStringLiteral("BMP"), {QStringLiteral("*.bmp")}}};
+}
+
+QComboBox* fileTypeBox(const QFileDialog& dialog) {
+    return dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+}
+
+QLineEdit* fileNameEdit(const QFileDialog& dialog) {
+    return dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+}
+
+QString filterText(const FileType& type, const QString& separator) {
+    return type.name + QStringLiteral(" (") + type.patterns.join(separator) + u')';
+}
+
+// Qt splits a filter's patterns at blanks only, so it gets them blank-separated
+// while its file-type box shows them joined by semicolons.
+void setFileTypes(QFileDialog& dialog, const QList<FileType>& types) {
+    QStringList filters;
+    for (const FileType& type : types)
+        filters += filterText(type, QStringLiteral(" "));
+    dialog.setNameFilters(filters);
+    for (int i = 0; i < types.size(); ++i)
+        fileTypeBox(dialog)->setItemText(i, filterText(types[i], QStringLiteral(";")));
+}
+
+// The pane takes a column of its own right of the dialog's grid, from top to bottom.
+void addPreview(QFileDialog& dialog) {
+    auto* preview = new PicturePreview(&dialog);
+    auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
+    grid->addWidget(preview, 0, grid->columnCount(), grid->rowCount(), 1);
+    QObject::connect(&dialog, &QFileDialog::currentChanged, preview, &PicturePreview::showFile);
+    // A typed name moves no current item, so it is previewed by hand.
+    QObject::connect(fileNameEdit(dialog), &QLineEdit::textEdited, preview,
+                     [&dialog, preview](const QString& name) {
+                         preview->showFile(dialog.directory().absoluteFilePath(name));
+                     });
+}
+
+} // namespace
+
+std::optional<QString> PictureDialog::exec(QWidget* parent) {
+    QFileDialog& dialog = dialog_.get(parent, [this](QWidget* owner) { return make(owner); });
+    prepare(dialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    lastPath_ = dialog.selectedFiles().value(0);
+    return lastPath_;
+}
+
+QFileDialog* PictureDialog::make(QWidget* parent) const {
+    auto* dialog = new QFileDialog(parent);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    // A typed name of a file that does not exist is taken: Open reports it.
+    dialog->setFileMode(QFileDialog::AnyFile);
+    if (kind_ == Save) {
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->setDefaultSuffix(QStringLiteral("bmp"));
+        dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    }
+    setFileTypes(*dialog, kind_ == Open ? openTypes() : saveTypes());
+    addPreview(*dialog);
+    return dialog;
+}
+
+// Every showing starts afresh: initial folder, first file type, and the file
+// last confirmed (selectFile moves to its folder), whatever the last showing left.
+void PictureDialog::prepare(QFileDialog& dialog) const {
+    dialog.setDirectory(initialFolder());
+    dialog.selectNameFilter(fileTypeBox(dialog)->itemText(0)); // found by its shown text
+    dialog.findChild<QListView*>(QStringLiteral("listView"))->clearSelection();
+    fileNameEdit(dialog)->clear();
+    dialog.selectFile(lastPath_);
+    // selectFile moves no current item either.
+    dialog.findChild<PicturePreview*>()->showFile(lastPath_);
+}
+
+// The open dialog starts in "img" under the working folder (taken anew at each
+// showing), or in the working folder itself while there is no such folder.
+QString PictureDialog::initialFolder() const {
+    const QDir current = QDir::current();
+    const QString img = current.absoluteFilePath(QStringLiteral("img"));
+    return kind_ == Open && QFileInfo(img).isDir() ? img : current.absolutePath();
+}

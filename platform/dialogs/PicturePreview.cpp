@@ -1,0 +1,102 @@
+#include "PicturePreview.h"
+
+#include <QDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace {
+
+// Like the picture class, the reader is chosen by the file's extension alone,
+// so a BMP file named .jpg previews as nothing.
+QImage readByExtension(const QString& path) {
+    const QByteArray format = QFileInfo(path).suffix().toLower().toLatin1();
+    if (format.isEmpty())
+        return {};
+    QImageReader reader(path, format);
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
+QSize fittedSize(QSize picture, const QSize& area) {
+    if (picture.width() > area.width() || picture.height() > area.height())
+        picture.scale(area, Qt::KeepAspectRatio);
+    return picture;
+}
+
+} // namespace
+
+PictureView::PictureView(QWidget* parent) : QFrame(parent) {
+    setFrameStyle(QFrame::Panel | QFrame::Sunken);
+}
+
+void PictureView::setPicture(const QImage& picture) {
+    picture_ = picture;
+    fitted_ = QPixmap();
+    update();
+}
+
+void PictureView::paintEvent(QPaintEvent* event) {
+    QFrame::paintEvent(event);
+    QPainter painter(this);
+    const QRect area = contentsRect();
+    if (picture_.isNull()) {
+        painter.drawText(area, Qt::AlignCenter, QStringLiteral("(None)"));
+        return;
+    }
+    const QSize size = fittedSize(picture_.size(), area.size());
+    if (fitted_.size() != size)
+        fitted_ = QPixmap::fromImage(
+            picture_.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    QRect target({}, size);
+    target.moveCenter(area.center());
+    painter.drawPixmap(target.topLeft(), fitted_);
+}
+
+PicturePreview::PicturePreview(QWidget* parent)
+    : QWidget(parent), label_(new QLabel),
+      previewButton_(new QPushButton(QStringLiteral("Preview"))), view_(new PictureView) {
+    label_->setObjectName(QStringLiteral("pictureLabel"));
+    previewButton_->setObjectName(QStringLiteral("previewButton"));
+    // Enter keeps confirming the file dialog, wherever the focus is.
+    previewButton_->setAutoDefault(false);
+    auto* header = new QHBoxLayout;
+    header->addWidget(label_, 1);
+    header->addWidget(previewButton_);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins({});
+    layout->addLayout(header);
+    layout->addWidget(view_, 1);
+    connect(previewButton_, &QPushButton::clicked, this, &PicturePreview::showPreviewWindow);
+    showFile({});
+}
+
+void PicturePreview::showFile(const QString& path) {
+    const QImage picture = readByExtension(path);
+    view_->setPicture(picture);
+    label_->setText(picture.isNull()
+                        ? QStringLiteral("Picture:")
+                        : QStringLiteral(" (%1x%2)").arg(picture.width()).arg(picture.height()));
+    previewButton_->setEnabled(!picture.isNull());
+}
+
+void PicturePreview::showPreviewWindow() {
+    QDialog window(this->window());
+    window.setWindowTitle(QStringLiteral("Preview"));
+    auto* view = new PictureView;
+    view->setPicture(view_->picture());
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(view);
+    // The picture at its own size where the screen has room for it.
+    const QMargins margins =
+        layout->contentsMargins() +
+        QMargins(view->frameWidth(), view->frameWidth(), view->frameWidth(), view->frameWidth());
+    const QSize wanted = view->picture().size().grownBy(margins);
+    window.resize(wanted.boundedTo(screen()->availableSize() * 0.9));
+    window.exec();
+}

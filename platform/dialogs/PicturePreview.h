@@ -1,0 +1,42 @@
+#pragma once
+// The preview pane of the picture dialogs: the selected file scaled to fit,
+// a label with its size, and a button that shows it in a window of its own.
+
+#include <QFrame>
+#include <QImage>
+#include <QPixmap>
+
+class QLabel;
+class QPushButton;
+
+// A picture shrunk to fit with its aspect kept (smaller ones unscaled),
+// centred; "(None)" without a picture.
+class PictureView : public QFrame {
+    Q_OBJECT
+public:
+    explicit PictureView(QWidget* parent = nullptr);
+    void setPicture(const QImage& picture);
+    const QImage& picture() const { return picture_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QImage picture_;
+    QPixmap fitted_; // the picture at the size it was last painted
+};
+
+class PicturePreview : public QWidget {
+    Q_OBJECT
+public:
+    explicit PicturePreview(QWidget* parent = nullptr);
+    // Reads the file by its extension; a file that no reader takes shows no picture.
+    void showFile(const QString& path);
+
+private:
+    void showPreviewWindow();
+
+    QLabel* label_;
+    QPushButton* previewButton_;
+    PictureView* view_;
+};

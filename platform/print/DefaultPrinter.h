@@ -1,0 +1,24 @@
+#pragma once
+// The system's default printer, as Print uses it: found at the first Print
+// that finds one and kept for the run, one page a job, the picture at one
+// pixel per printer dot from the top-left of the printable area.
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class DefaultPrinter {
+public:
+    // Raises PlatformError: "There is no default printer currently selected",
+    // "Printer selected is not valid", or "Printing in progress" when called
+    // again while an earlier page is still being handed to the spooler.
+    void printPage(const QImage& picture);
+
+private:
+    QString selectedPrinter();
+
+    std::optional<QStringList> installedPrinters_; // read at the first look-up only
+    QString selected_;
+    bool printing_ = false;
+};

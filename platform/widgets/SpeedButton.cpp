@@ -1,0 +1,42 @@
+#include "SpeedButton.h"
+
+#include <QBitmap>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+
+SpeedButton::SpeedButton(QWidget* parent) : QAbstractButton(parent) {
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::PointingHandCursor);
+    resize(sizeHint());
+}
+
+// Only pixels of exactly the bottom-left pixel's colour let the face through;
+// near-white ones are drawn as they are.
+static QPixmap maskedByKeyColour(const QPixmap& picture) {
+    const QImage opaque = picture.toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb key = opaque.pixel(0, opaque.height() - 1);
+    QPixmap glyph = QPixmap::fromImage(opaque);
+    glyph.setMask(glyph.createMaskFromColor(QColor::fromRgb(key), Qt::MaskInColor));
+    return glyph;
+}
+
+void SpeedButton::setGlyph(const QPixmap& picture) {
+    glyph_ = picture.isNull() ? QPixmap() : maskedByKeyColour(picture);
+    update();
+}
+
+void SpeedButton::paintEvent(QPaintEvent*) {
+    QStylePainter painter(this);
+    QStyleOptionButton face;
+    face.initFrom(this);
+    face.state |= isDown() ? QStyle::State_Sunken : QStyle::State_Raised;
+    painter.drawControl(QStyle::CE_PushButtonBevel, face);
+
+    if (glyph_.isNull())
+        return;
+    QRect place(QPoint(), glyph_.size());
+    place.moveCenter(rect().center());
+    if (isDown())
+        place.translate(1, 1);
+    painter.drawPixmap(place.topLeft(), glyph_);
+}

@@ -1,0 +1,107 @@
+#include "SpinEdit.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+// A whole number is an optional sign and decimal digits; blanks around it (only
+// pasting brings them) are tolerated. "12,5", hex and numbers beyond int are not.
+static std::optional<int> wholeNumber(const QString& text) {
+    bool ok = false;
+    const int number = text.toInt(&ok, 10);
+    return ok ? std::optional(number) : std::nullopt;
+}
+
+SpinEdit::SpinEdit(QWidget* parent) : QAbstractSpinBox(parent) {
+    connect(lineEdit(), &QLineEdit::textChanged, this, &SpinEdit::changed);
+    setValue(0);
+}
+
+int SpinEdit::value() const { return wholeNumber(text()).value_or(minimum_); }
+
+void SpinEdit::setValue(int value) { setText(QString::number(qBound(minimum_, value, maximum_))); }
+
+void SpinEdit::setText(const QString& text) { lineEdit()->setText(text); }
+
+// Whatever is typed or pasted stays; value() makes sense of it.
+QValidator::State SpinEdit::validate(QString&, int&) const { return QValidator::Acceptable; }
+
+void SpinEdit::stepBy(int steps) {
+    const qint64 next = qint64(value()) + steps; // the reading may be INT_MAX
+    setValue(int(qBound(qint64(minimum_), next, qint64(maximum_))));
+}
+
+// Both arrows always work; a step at a bound just leaves the text alone.
+QAbstractSpinBox::StepEnabled SpinEdit::stepEnabled() const {
+    return isReadOnly() ? StepNone : StepUpEnabled | StepDownEnabled;
+}
+
+void SpinEdit::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        event->ignore(); // no steps of ten
+        return;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        // One step whatever the modifiers; Qt's own handling steps by ten with Ctrl.
+        stepBy(event->key() == Qt::Key_Up ? 1 : -1);
+        return;
+    default:
+        break;
+    }
+    if (!isTypingAllowed(*event)) {
+        QApplication::beep();
+        return;
+    }
+    QAbstractSpinBox::keyPressEvent(event);
+}
+
+// Digits, signs, the locale's decimal separator and keys that type no
+// character; Enter is refused like a letter.
+bool SpinEdit::isTypingAllowed(const QKeyEvent& event) const {
+    if (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter)
+        return false;
+    // A Ctrl shortcut types nothing, whatever text the platform attaches to it.
+    const auto commandKeys = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    if ((event.modifiers() & commandKeys) == Qt::ControlModifier)
+        return true;
+    const QString allowed = QStringLiteral("0123456789+-") + locale().decimalPoint();
+    const QString typed = event.text();
+    return std::all_of(typed.cbegin(), typed.cend(), [&](QChar c) {
+        return c.category() == QChar::Other_Control || allowed.contains(c);
+    });
+}
+
+void SpinEdit::focusInEvent(QFocusEvent* event) {
+    QAbstractSpinBox::focusInEvent(event);
+    // A click places the caret, and the return from a popup keeps the selection.
+    if (event->reason() != Qt::MouseFocusReason && event->reason() != Qt::PopupFocusReason)
+        selectAll();
+}
+
+void SpinEdit::focusOutEvent(QFocusEvent* event) {
+    QAbstractSpinBox::focusOutEvent(event);
+    // A popup or another window taking over is no move to another control.
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        clampIntoRange();
+}
+
+void SpinEdit::clampIntoRange() {
+    const std::optional<int> number = wholeNumber(text());
+    if (number && (*number < minimum_ || *number > maximum_))
+        setValue(*number);
+}
+
+// Only the arrows and the Up and Down keys step.
+void SpinEdit::wheelEvent(QWheelEvent* event) { event->ignore(); }
+
+// The editor's own menu, without the spin box's step entries.
+void SpinEdit::contextMenuEvent(QContextMenuEvent* event) {
+    const std::unique_ptr<QMenu> menu(lineEdit()->createStandardContextMenu());
+    menu->exec(event->globalPos());
+}

@@ -1,0 +1,137 @@
+#!/bin/bash
+# Runs a command against a private CUPS scheduler: its own folder, reachable
+# only through a socket in that folder, stopped and removed afterwards.
+#
+# usage: with-cups.sh [--no-queue] [--] COMMAND [ARG...]
+#
+# Unless --no-queue is given, the scheduler has one queue, "inkfolio-test", set
+# as its default: a colour printer of 600 dots per inch (passthrough.ppd) that
+# writes each job's PDF to $INKFOLIO_PRINT_OUT, overwriting the previous one.
+#
+# The command gets:
+#   CUPS_SERVER         the scheduler's socket (every CUPS client obeys it)
+#   INKFOLIO_CUPS_DIR   the scheduler's folder; passthrough.ppd there serves
+#                       for queues the command adds itself with lpadmin
+#   INKFOLIO_PRINT_OUT  the file the default queue writes
+#   HOME                an empty folder of its own (no ~/.cups/lpoptions)
+# PRINTER and LPDEST are unset, and CUPS_SERVERROOT points to an empty folder
+# so that the system's client.conf and lpoptions cannot name another default.
+#
+# Exit status: the command's, or 125 when the scheduler could not be set up.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+queue=inkfolio-test
+with_queue=1
+
+usage() {
+    echo "usage: $(basename "$0") [--no-queue] [--] COMMAND [ARG...]" >&2
+    exit 125
+}
+
+while [ $# -gt 0 ]; do
+    case $1 in
+    --no-queue) with_queue=0; shift ;;
+    --) shift; break ;;
+    -*) usage ;;
+    *) break ;;
+    esac
+done
+[ $# -gt 0 ] || usage
+
+dir=$(mktemp -d "${TMPDIR:-/tmp}/inkfolio-cups.XXXXXX")
+cupsd_pid=
+
+cleanup() {
+    if [ -n "$cupsd_pid" ]; then
+        kill "$cupsd_pid" 2>/dev/null || true
+        wait "$cupsd_pid" 2>/dev/null || true
+    fi
+    rm -rf "$dir"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+fail() {
+    echo "with-cups.sh: $*" >&2
+    if [ -s "$dir/log/error_log" ]; then
+        tail -n 20 "$dir/log/error_log" >&2
+    fi
+    exit 125
+}
+
+write_config() {
+    mkdir -p "$dir/spool" "$dir/tmp" "$dir/cache" "$dir/state" "$dir/log" "$dir/ssl" \
+        "$dir/client" "$dir/home"
+    cp "$here/passthrough.ppd" "$dir/passthrough.ppd"
+    # Every file the scheduler writes stays inside the folder (Printcap too,
+    # which would otherwise go under /run).
+    cat >"$dir/cups-files.conf" <<EOF
+ServerRoot $dir
+RequestRoot $dir/spool
+TempDir $dir/tmp
+CacheDir $dir/cache
+StateDir $dir/state
+ServerKeychain $dir/ssl
+AccessLog $dir/log/access_log
+ErrorLog $dir/log/error_log
+PageLog $dir/log/page_log
+Printcap $dir/printcap
+FileDevice Yes
+EOF
+    # No network listener, no browsing, no web interface; anyone who can
+    # reach the socket may do anything and see every job's attributes.
+    cat >"$dir/cupsd.conf" <<EOF
+Listen $dir/cups.sock
+Browsing No
+BrowseLocalProtocols none
+WebInterface No
+DefaultShared No
+LogLevel warn
+<Location />
+  Order allow,deny
+  Allow all
+</Location>
+<Policy default>
+  JobPrivateValues none
+  SubscriptionPrivateValues none
+  <Limit All>
+    Order deny,allow
+  </Limit>
+</Policy>
+EOF
+}
+
+start_scheduler() {
+    /usr/sbin/cupsd -f -c "$dir/cupsd.conf" -s "$dir/cups-files.conf" </dev/null &
+    cupsd_pid=$!
+    for _ in $(seq 100); do
+        kill -0 "$cupsd_pid" 2>/dev/null || fail "cupsd stopped at start-up"
+        if [ "$(lpstat -r 2>/dev/null)" = "scheduler is running" ]; then
+            return
+        fi
+        sleep 0.05
+    done
+    fail "cupsd did not answer within 5 seconds"
+}
+
+# lpadmin warns that PPD drivers are deprecated; show its output only on failure.
+admin() {
+    local output
+    output=$(lpadmin "$@" 2>&1) || fail "lpadmin $*: $output"
+}
+
+write_config
+unset PRINTER LPDEST
+export CUPS_SERVER="$dir/cups.sock" CUPS_SERVERROOT="$dir/client" HOME="$dir/home"
+export INKFOLIO_CUPS_DIR="$dir" INKFOLIO_PRINT_OUT="$dir/out.pdf"
+start_scheduler
+if [ "$with_queue" = 1 ]; then
+    admin -p "$queue" -E -v "file:$INKFOLIO_PRINT_OUT" -P "$dir/passthrough.ppd"
+    admin -d "$queue"
+fi
+
+status=0
+"$@" || status=$?
+exit "$status"

@@ -1,0 +1,320 @@
+// The picture-open and picture-save dialogs: file types, initial folder and
+// file, typed names, and the preview pane.
+
+#include "DialogDriver.h"
+#include "PictureDialog.h"
+#include "PicturePreview.h"
+
+#include <QComboBox>
+#include <QFileSystemModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QString workPath(const QString& name) { return QDir::current().absoluteFilePath(name); }
+
+QLineEdit* nameEdit(QFileDialog& dialog) {
+    return dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+}
+
+QComboBox* typeBox(QFileDialog& dialog) {
+    return dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+}
+
+QStringList typeTexts(QFileDialog& dialog) {
+    QStringList texts;
+    for (int i = 0; i < typeBox(dialog)->count(); ++i)
+        texts += typeBox(dialog)->itemText(i);
+    return texts;
+}
+
+// The names the file list shows for the current folder.
+QStringList listedNames(QFileDialog& dialog) {
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    const QModelIndex folder = model->index(dialog.directory().absolutePath());
+    QStringList names;
+    for (int row = 0; row < model->rowCount(folder); ++row)
+        names += model->index(row, 0, folder).data().toString();
+    names.sort();
+    return names;
+}
+
+// As a click on the file in the list does it.
+void clickFile(QFileDialog& dialog, const QString& path) {
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    dialog.findChild<QListView*>(QStringLiteral("listView"))->setCurrentIndex(model->index(path));
+}
+
+void typeAndConfirm(QFileDialog& dialog, const QString& name) {
+    nameEdit(dialog)->setText(name);
+    dialog.accept();
+}
+
+QString previewLabel(QFileDialog& dialog) {
+    return dialog.findChild<QLabel*>(QStringLiteral("pictureLabel"))->text();
+}
+
+QSize previewSize(QFileDialog& dialog) {
+    return dialog.findChild<PictureView*>()->picture().size();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+void writeImage(const QString& path, QSize size, const char* format) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QVERIFY(image.save(path, format));
+}
+
+} // namespace
+
+class PictureDialogTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void openFileTypes();
+    void openFolderEveryShowing();
+    void openTypedNameAndNextShowing();
+    void previewOfAFile_data();
+    void previewOfAFile();
+    void previewOfTheInitialFile();
+    void previewWindow();
+    void saveForm();
+
+private:
+    QTemporaryDir work_;
+    QString startFolder_;
+};
+
+// A working folder with an "img" folder of pictures and other files, and
+// a folder "other" beside it.
+void PictureDialogTest::initTestCase() {
+    QStandardPaths::setTestModeEnabled(true); // Qt's dialog settings stay out of the user's
+    QVERIFY(work_.isValid());
+    startFolder_ = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(work_.path()));
+    QVERIFY(QDir().mkpath(QStringLiteral("img")));
+    QVERIFY(QDir().mkpath(QStringLiteral("other")));
+    writeImage(workPath("img/pic.bmp"), {3, 2}, "BMP");
+    writeImage(workPath("img/pic.jpg"), {5, 4}, "JPG");
+    writeImage(workPath("img/pic.jpeg"), {6, 5}, "JPG");
+    writeImage(workPath("img/pic.ico"), {16, 16}, "ICO");
+    writeImage(workPath("img/bitmap-named.jpg"), {7, 7}, "BMP");
+    writeImage(workPath("img/pic.png"), {8, 8}, "PNG");
+    writeFile(workPath("img/pic.emf"), QByteArray(64, '\1'));
+    writeFile(workPath("img/pic.wmf"), QByteArray(64, '\1'));
+    writeFile(workPath("img/notes.txt"), "not a picture");
+    writeImage(workPath("other/x.bmp"), {9, 3}, "BMP");
+}
+
+void PictureDialogTest::cleanupTestCase() { QDir::setCurrent(startFolder_); }
+
+// Seven entries shown with semicolons, "All" selected at every showing, and
+// each entry listing what its patterns say.
+void PictureDialogTest::openFileTypes() {
+    PictureDialog open;
+    whenShown<QFileDialog>([](QFileDialog& dialog) {
+        QCOMPARE(typeTexts(dialog), (QStringList{
+                                        "All (*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf)",
+                                        "JPEG Image File (*.jpg)",
+                                        "JPEG Image File (*.jpeg)",
+                                        "Bitmaps (*.bmp)",
+                                        "Icons (*.ico)",
+                                        "Enhanced Metafiles (*.emf)",
+                                        "Metafiles (*.wmf)",
+                                    }));
+        QCOMPARE(typeBox(dialog)->currentIndex(), 0);
+        QTRY_COMPARE(listedNames(dialog), (QStringList{"bitmap-named.jpg", "pic.bmp", "pic.emf",
+                                                       "pic.ico", "pic.jpeg", "pic.jpg",
+                                                       "pic.wmf"}));
+        dialog.selectNameFilter("Bitmaps (*.bmp)");
+        QTRY_COMPARE(listedNames(dialog), QStringList{"pic.bmp"});
+        // The pane stands beside the file list.
+        const QRect list = dialog.findChild<QSplitter*>()->geometry();
+        const QRect pane = dialog.findChild<PicturePreview*>()->geometry();
+        QVERIFY(pane.left() > list.right());
+        QVERIFY(pane.top() <= list.top() && pane.bottom() >= list.bottom());
+        dialog.reject();
+    });
+    QCOMPARE(open.exec(nullptr), std::nullopt);
+
+    whenShown<QFileDialog>([](QFileDialog& dialog) {
+        QCOMPARE(typeBox(dialog)->currentIndex(), 0);
+        QTRY_COMPARE(listedNames(dialog).size(), 7);
+        dialog.reject();
+    });
+    QCOMPARE(open.exec(nullptr), std::nullopt);
+}
+
+// "img" under the working folder as it is at each showing, whatever the user
+// browsed to before; the working folder itself while it has no "img".
+void PictureDialogTest::openFolderEveryShowing() {
+    PictureDialog open;
+    const auto startsIn = [&open](const QString& folder) {
+        whenShown<QFileDialog>([folder](QFileDialog& dialog) {
+            QCOMPARE(dialog.directory().absolutePath(), folder);
+            dialog.setDirectory(workPath("other"));
+            dialog.reject();
+        });
+        QCOMPARE(open.exec(nullptr), std::nullopt);
+    };
+    startsIn(workPath("img"));
+    startsIn(workPath("img"));
+    QVERIFY(QDir::setCurrent(workPath("other")));
+    QVERIFY(QDir().mkpath("img"));
+    startsIn(workPath("img"));
+    QVERIFY(QDir().rmdir("img"));
+    startsIn(QDir::currentPath());
+    QVERIFY(QDir::setCurrent(work_.path()));
+}
+
+// A name of no existing file is taken; the next showing starts with the full
+// path confirmed last (in its folder), a cancelled showing changes nothing.
+void PictureDialogTest::openTypedNameAndNextShowing() {
+    PictureDialog open;
+    whenShown<QFileDialog>([](QFileDialog& dialog) { typeAndConfirm(dialog, "missing.bmp"); });
+    QCOMPARE(open.exec(nullptr), workPath("img/missing.bmp"));
+
+    whenShown<QFileDialog>([](QFileDialog& dialog) {
+        QCOMPARE(nameEdit(dialog)->text(), "missing.bmp");
+        QCOMPARE(dialog.selectedFiles(), QStringList{workPath("img/missing.bmp")});
+        typeAndConfirm(dialog, workPath("other/x.bmp"));
+    });
+    QCOMPARE(open.exec(nullptr), workPath("other/x.bmp"));
+
+    whenShown<QFileDialog>([](QFileDialog& dialog) {
+        QCOMPARE(dialog.directory().absolutePath(), workPath("other"));
+        QCOMPARE(nameEdit(dialog)->text(), "x.bmp");
+        nameEdit(dialog)->setText("cancelled.bmp");
+        dialog.reject();
+    });
+    QCOMPARE(open.exec(nullptr), std::nullopt);
+
+    whenShown<QFileDialog>([](QFileDialog& dialog) { dialog.accept(); });
+    QCOMPARE(open.exec(nullptr), workPath("other/x.bmp"));
+}
+
+void PictureDialogTest::previewOfAFile_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("bmp") << "pic.bmp" << " (3x2)" << QSize(3, 2);
+    QTest::newRow("jpg") << "pic.jpg" << " (5x4)" << QSize(5, 4);
+    QTest::newRow("jpeg") << "pic.jpeg" << " (6x5)" << QSize(6, 5);
+    QTest::newRow("ico") << "pic.ico" << " (16x16)" << QSize(16, 16);
+    QTest::newRow("emf, no reader") << "pic.emf" << "Picture:" << QSize();
+    QTest::newRow("wmf, no reader") << "pic.wmf" << "Picture:" << QSize();
+    QTest::newRow("not a picture") << "notes.txt" << "Picture:" << QSize();
+    QTest::newRow("read by its extension") << "bitmap-named.jpg" << "Picture:" << QSize();
+}
+
+// Clicked in the list or typed into the name box, the file is previewed.
+void PictureDialogTest::previewOfAFile() {
+    QFETCH(QString, file);
+    QFETCH(QString, label);
+    QFETCH(QSize, size);
+    PictureDialog open;
+    whenShown<QFileDialog>([&](QFileDialog& dialog) {
+        QCOMPARE(previewLabel(dialog), "Picture:");
+        clickFile(dialog, workPath("img/" + file));
+        QCOMPARE(previewLabel(dialog), label);
+        QCOMPARE(previewSize(dialog), size);
+        QCOMPARE(dialog.findChild<QPushButton*>("previewButton")->isEnabled(), size.isValid());
+
+        clickFile(dialog, workPath("img"));
+        QCOMPARE(previewLabel(dialog), "Picture:");
+        QTest::keyClicks(nameEdit(dialog), file);
+        QCOMPARE(previewLabel(dialog), label);
+        QCOMPARE(previewSize(dialog), size);
+        dialog.reject();
+    });
+    QCOMPARE(open.exec(nullptr), std::nullopt);
+}
+
+// The file a showing starts with is previewed before the user does anything.
+void PictureDialogTest::previewOfTheInitialFile() {
+    PictureDialog open;
+    whenShown<QFileDialog>([](QFileDialog& dialog) { typeAndConfirm(dialog, "pic.jpg"); });
+    QCOMPARE(open.exec(nullptr), workPath("img/pic.jpg"));
+    whenShown<QFileDialog>([](QFileDialog& dialog) {
+        QCOMPARE(previewLabel(dialog), " (5x4)");
+        typeAndConfirm(dialog, "missing.bmp");
+    });
+    QCOMPARE(open.exec(nullptr), workPath("img/missing.bmp"));
+    whenShown<QFileDialog>([](QFileDialog& dialog) {
+        QCOMPARE(previewLabel(dialog), "Picture:");
+        dialog.reject();
+    });
+    QCOMPARE(open.exec(nullptr), std::nullopt);
+}
+
+// "Preview" shows the whole picture in a window of its own.
+void PictureDialogTest::previewWindow() {
+    PictureDialog open;
+    whenShown<QFileDialog>([](QFileDialog& dialog) {
+        clickFile(dialog, workPath("img/pic.jpeg"));
+        bool windowShown = false;
+        whenShown<QDialog>([&windowShown](QDialog& window) {
+            windowShown = true;
+            QCOMPARE(window.windowTitle(), "Preview");
+            const auto* view = window.findChild<PictureView*>();
+            QCOMPARE(view->picture().size(), QSize(6, 5));
+            QVERIFY(view->contentsRect().width() >= 6 && view->contentsRect().height() >= 5);
+            window.reject();
+        });
+        dialog.findChild<QPushButton*>("previewButton")->click();
+        QVERIFY(windowShown);
+        dialog.reject();
+    });
+    QCOMPARE(open.exec(nullptr), std::nullopt);
+}
+
+// One type, the working folder, "bmp" added to a name without an extension,
+// no question before replacing a file, and the path saved last offered next.
+void PictureDialogTest::saveForm() {
+    PictureDialog save(PictureDialog::Save);
+    whenShown<QFileDialog>([](QFileDialog& dialog) {
+        QCOMPARE(typeTexts(dialog), QStringList{"BMP (*.bmp)"});
+        QCOMPARE(dialog.directory().absolutePath(), QDir::currentPath());
+        QVERIFY(dialog.findChild<PicturePreview*>());
+        typeAndConfirm(dialog, "drawing");
+    });
+    QCOMPARE(save.exec(nullptr), workPath("drawing.bmp"));
+    writeFile(workPath("drawing.bmp"), "BM");
+
+    bool asked = false;
+    QTimer questionWatch;
+    QObject::connect(&questionWatch, &QTimer::timeout, [&asked] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            asked = true;
+            box->reject();
+        }
+    });
+    questionWatch.start(10);
+    whenShown<QFileDialog>([](QFileDialog& dialog) {
+        QCOMPARE(nameEdit(dialog)->text(), "drawing.bmp");
+        dialog.accept();
+    });
+    QCOMPARE(save.exec(nullptr), workPath("drawing.bmp"));
+    QVERIFY(!asked);
+
+    whenShown<QFileDialog>([](QFileDialog& dialog) { typeAndConfirm(dialog, "drawing.jpg"); });
+    QCOMPARE(save.exec(nullptr), workPath("drawing.jpg"));
+}
+
+QTEST_MAIN(PictureDialogTest)
+#include "PictureDialogTest.moc"

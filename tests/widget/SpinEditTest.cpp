@@ -1,0 +1,242 @@
+#include "PlatformStyle.h"
+#include "SpinEdit.h"
+
+#include <QClipboard>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QStyleFactory>
+#include <QStyleOptionSpinBox>
+#include <QtTest>
+
+namespace {
+
+struct ProbedSpinEdit : SpinEdit {
+    using SpinEdit::SpinEdit;
+
+    QPoint arrowCentre(QStyle::SubControl arrow) const {
+        QStyleOptionSpinBox option;
+        initStyleOption(&option);
+        return style()->subControlRect(QStyle::CC_SpinBox, &option, arrow, this).center();
+    }
+};
+
+// The width field as the tool panel has it, with another control to move the focus to.
+struct Panel {
+    QWidget window;
+    ProbedSpinEdit* field = new ProbedSpinEdit(&window);
+    QLineEdit* next = new QLineEdit(&window);
+
+    Panel() {
+        field->setGeometry(0, 0, 97, 31);
+        field->setMinimum(2);
+        field->setMaximum(100);
+        field->setValue(10);
+        next->move(0, 40);
+    }
+    bool show() {
+        window.show();
+        QApplication::setActiveWindow(&window);
+        return QTest::qWaitForWindowActive(&window) && field->hasFocus();
+    }
+};
+
+} // namespace
+
+class SpinEditTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QApplication::setStyle(new PlatformStyle(QStyleFactory::create("Fusion"))); }
+
+    void valueIsReadFromTheText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("value");
+        QTest::newRow("in range") << "10" << 10;
+        QTest::newRow("above") << "250" << 250;
+        QTest::newRow("below") << "1" << 1;
+        QTest::newRow("negative") << "-5" << -5;
+        QTest::newRow("plus sign") << "+7" << 7;
+        QTest::newRow("blanks around") << " 12 " << 12;
+        QTest::newRow("empty") << "" << 2;
+        QTest::newRow("lone minus") << "-" << 2;
+        QTest::newRow("lone plus") << "+" << 2;
+        QTest::newRow("decimal comma") << "12,5" << 2;
+        QTest::newRow("decimal point") << "12.5" << 2;
+        QTest::newRow("letters") << "abc" << 2;
+        QTest::newRow("inner blank") << "1 2" << 2;
+        QTest::newRow("beyond int") << "2147483648" << 2;
+    }
+    void valueIsReadFromTheText() {
+        QFETCH(QString, text);
+        QFETCH(int, value);
+        Panel panel;
+        panel.field->setText(text);
+        QCOMPARE(panel.field->value(), value);
+    }
+
+    void everyChangeOfTheTextReports() {
+        Panel panel;
+        QVERIFY(panel.show());
+        QList<int> readings;
+        connect(panel.field, &SpinEdit::changed, [&] { readings << panel.field->value(); });
+
+        QTest::keyClicks(panel.field, "250"); // replaces the selected "10"
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(panel.field, Qt::Key_Backspace);
+        QCOMPARE(readings, (QList<int>{2, 25, 250, 25, 2, 2}));
+        QCOMPARE(panel.field->text(), QString());
+    }
+
+    void upAndDownStepWithinTheRange_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<QString>("stepped");
+        const Qt::KeyboardModifiers none;
+        QTest::newRow("up") << "10" << Qt::Key_Up << none << "11";
+        QTest::newRow("down") << "10" << Qt::Key_Down << none << "9";
+        QTest::newRow("up at maximum") << "100" << Qt::Key_Up << none << "100";
+        QTest::newRow("down at minimum") << "2" << Qt::Key_Down << none << "2";
+        QTest::newRow("up from above") << "250" << Qt::Key_Up << none << "100";
+        QTest::newRow("down from above") << "250" << Qt::Key_Down << none << "100";
+        QTest::newRow("up from below") << "-7" << Qt::Key_Up << none << "2";
+        QTest::newRow("up from letters") << "abc" << Qt::Key_Up << none << "3";
+        QTest::newRow("down from empty") << "" << Qt::Key_Down << none << "2";
+        QTest::newRow("up from int max") << "2147483647" << Qt::Key_Up << none << "100";
+        QTest::newRow("ctrl up") << "10" << Qt::Key_Up << Qt::KeyboardModifiers(Qt::ControlModifier)
+                                 << "11";
+        QTest::newRow("page up") << "10" << Qt::Key_PageUp << none << "10";
+        QTest::newRow("page down") << "10" << Qt::Key_PageDown << none << "10";
+    }
+    void upAndDownStepWithinTheRange() {
+        QFETCH(QString, text);
+        QFETCH(Qt::Key, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(QString, stepped);
+        Panel panel;
+        QVERIFY(panel.show());
+        panel.field->setText(text);
+        QTest::keyClick(panel.field, key, modifiers);
+        QCOMPARE(panel.field->text(), stepped);
+    }
+
+    void arrowButtonsStep() {
+        Panel panel;
+        QVERIFY(panel.show());
+        panel.field->setText("abc");
+        QTest::mouseClick(panel.field, Qt::LeftButton, {},
+                          panel.field->arrowCentre(QStyle::SC_SpinBoxUp));
+        QCOMPARE(panel.field->text(), "3");
+        panel.field->setText("100");
+        QTest::mouseClick(panel.field, Qt::LeftButton, {},
+                          panel.field->arrowCentre(QStyle::SC_SpinBoxDown));
+        QCOMPARE(panel.field->text(), "99");
+    }
+
+    void leavingClampsNumbersOnly_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<int>("reports");
+        QTest::newRow("above") << "250" << "100" << 1;
+        QTest::newRow("below") << "1" << "2" << 1;
+        QTest::newRow("in range with sign") << "+50" << "+50" << 0;
+        QTest::newRow("letters") << "abc" << "abc" << 0;
+        QTest::newRow("empty") << "" << "" << 0;
+    }
+    void leavingClampsNumbersOnly() {
+        QFETCH(QString, text);
+        QFETCH(QString, left);
+        QFETCH(int, reports);
+        for (const bool byMouse : {false, true}) {
+            Panel panel;
+            QVERIFY(panel.show());
+            panel.field->setText(text);
+            QSignalSpy changed(panel.field, &SpinEdit::changed);
+            if (byMouse)
+                QTest::mouseClick(panel.next, Qt::LeftButton);
+            else
+                QTest::keyClick(panel.field, Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), panel.next);
+            QCOMPARE(panel.field->text(), left);
+            QCOMPARE(changed.count(), reports);
+        }
+    }
+
+    void anotherWindowTakingOverDoesNotClamp() {
+        Panel panel;
+        QVERIFY(panel.show());
+        panel.field->setText("250");
+        QWidget dialog;
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QCOMPARE(panel.field->text(), "250");
+    }
+
+    void typingIsLimitedToWhatANumberNeeds_data() {
+        QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("digit") << Qt::Key_5 << "5" << "105";
+        QTest::newRow("plus") << Qt::Key_Plus << "+" << "10+";
+        QTest::newRow("minus") << Qt::Key_Minus << "-" << "10-";
+        QTest::newRow("locale's separator") << Qt::Key_Comma << "," << "10,";
+        QTest::newRow("other separator") << Qt::Key_Period << "." << "10";
+        QTest::newRow("backspace") << Qt::Key_Backspace << "\b" << "1";
+        QTest::newRow("letter") << Qt::Key_A << "a" << "10";
+        QTest::newRow("blank") << Qt::Key_Space << " " << "10";
+        QTest::newRow("return") << Qt::Key_Return << "\r" << "10";
+        QTest::newRow("enter") << Qt::Key_Enter << "\r" << "10";
+    }
+    void typingIsLimitedToWhatANumberNeeds() {
+        QFETCH(Qt::Key, key);
+        QFETCH(QString, typed);
+        QFETCH(QString, text);
+        Panel panel;
+        panel.field->setLocale(QLocale(QLocale::Russian));
+        QVERIFY(panel.show());
+        panel.field->setText("10"); // caret at the end, nothing selected
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, typed);
+        QApplication::sendEvent(panel.field, &press);
+        QCOMPARE(panel.field->text(), text);
+    }
+
+    void pastedTextIsNotFiltered() {
+        Panel panel;
+        QVERIFY(panel.show());
+        QGuiApplication::clipboard()->setText("x 7");
+        QTest::keyClick(panel.field, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(panel.field->text(), "x 7");
+        QCOMPARE(panel.field->value(), 2);
+    }
+
+    void focusOtherThanByClickSelectsTheText_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("afterTyping7");
+        QTest::newRow("first showing") << "show" << "7";
+        QTest::newRow("tab") << "tab" << "7";
+        QTest::newRow("backtab") << "backtab" << "7";
+        QTest::newRow("click at the start") << "click" << "710";
+    }
+    void focusOtherThanByClickSelectsTheText() {
+        QFETCH(QString, how);
+        QFETCH(QString, afterTyping7);
+        Panel panel;
+        QVERIFY(panel.show());
+        if (how != "show") {
+            panel.next->setFocus();
+            if (how == "tab")
+                QTest::keyClick(panel.next, Qt::Key_Tab);
+            else if (how == "backtab")
+                QTest::keyClick(panel.next, Qt::Key_Backtab, Qt::ShiftModifier);
+            else
+                QTest::mouseClick(panel.field, Qt::LeftButton, {}, QPoint(3, 15));
+        }
+        QVERIFY(panel.field->hasFocus());
+        QTest::keyClick(panel.field, Qt::Key_7);
+        QCOMPARE(panel.field->text(), afterTyping7);
+    }
+};
+
+QTEST_MAIN(SpinEditTest)
+#include "SpinEditTest.moc"
