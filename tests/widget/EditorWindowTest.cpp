@@ -140,6 +140,7 @@ private slots:
         QTRY_VERIFY(!recorder.painted.isEmpty());
         QCOMPARE(recorder.painted, QRegion(200, 100, 10, 10));
         img->removeEventFilter(&recorder);
+        QTest::mouseRelease(img, Qt::LeftButton, {}, QPoint(200, 100));
     }
 
     void rightPressReleasedOutsideStaysHeld() {
