@@ -40,7 +40,8 @@ void Editor::print() {
     }
     Bitmap created = freshDrawing();
     printer_.printPage(created.image());
-    img = std::move(created);
+    if (!img) // a press while the page was handed over has made the drawing already
+        img = std::move(created);
 }
 
 void Editor::keepBufferSized() {

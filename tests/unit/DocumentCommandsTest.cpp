@@ -189,6 +189,14 @@ TEST_F(DocumentCommands, PrintCreatesTheDrawingOnlyWhenThePrinterTookIt) {
     EXPECT_TRUE(editor.picture().has_value());
 }
 
+TEST_F(DocumentCommands, PressWhilePrintingTheFirstDrawingKeepsItsStamp) {
+    printer.whileHandingOver = [&] { editor.press(0, 0); };
+    editor.print();
+    ASSERT_EQ(printer.pages.size(), 1u);
+    EXPECT_EQ(at(5, 5), clBlack);
+    EXPECT_EQ(fromQColor(printer.pages[0].pixel(5, 5)), clWhite);
+}
+
 TEST_F(DocumentCommands, RepaintResizesTheCompositionBitmapWhenTheWidthDiffers) {
     EXPECT_EQ(editor.bufBitmap.rect(), QRect(QPoint(), view.area));
     view.area = {40, 50}; // same width: left alone

@@ -5,6 +5,7 @@
 #include "Errors.h"
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 struct FakeView : EditorView {
@@ -30,10 +31,13 @@ struct FakeDialogs : EditorDialogs {
 struct FakePrinter : PrintTarget {
     std::vector<QImage> pages;
     std::optional<QString> failure;
+    std::function<void()> whileHandingOver; // events the window dispatches meanwhile
     void printPage(const QImage& picture) override {
         if (failure)
             throw PlatformError(*failure);
         pages.push_back(picture.copy());
+        if (whileHandingOver)
+            whileHandingOver();
     }
 };
 
