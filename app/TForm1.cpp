@@ -12,8 +12,8 @@ TForm1* Form1 = nullptr;
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     ui.setupUi(this);
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(424, 399);
     setFont(pixelFont(QStringLiteral("MS Sans Serif"), 11));
     ui.Image1->installEventFilter(this);
@@ -30,8 +30,8 @@ void TForm1::showEvent(QShowEvent* event) {
 
 // A click is a left press and release over the picture.
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ui.Image1 &&
-        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)) {
+    if (watched == ui.Image1 && (event->type() == QEvent::MouseButtonPress ||
+                                 event->type() == QEvent::MouseButtonRelease)) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton) {
             const bool release = event->type() == QEvent::MouseButtonRelease;
@@ -45,7 +45,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void TForm1::Image1Click() { Form2->showModal(); }
+void TForm1::Image1Click() {
+    Form2->showModal();
+}
 
 void TForm1::closeEvent(QCloseEvent* event) {
     event->accept();

@@ -16,12 +16,12 @@ const QRect kDesignedGeometry(224, 111, 801, 566);
 } // namespace
 
 TForm2::TForm2(QWidget* parent)
-    : QMainWindow(parent), SavePictureDialog1(PictureDialog::Save),
-      editor_(*this, *this, *this) {
+    : QMainWindow(parent), SavePictureDialog1(PictureDialog::Save), editor_(*this, *this, *this) {
     ui.setupUi(this);
     // Only the minimise and close buttons: the editor is never maximised by hand.
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
     setUpLook();
     wireHandlers();
     FormCreate();
@@ -35,11 +35,16 @@ void TForm2::setUpLook() {
     ui.seWidth->setMinimum(2);
     ui.seWidth->setMaximum(100);
     ui.seWidth->setValue(10);
-    const std::pair<SpeedButton*, const char*> glyphs[] = {
-        {ui.sbBrush, "brush"},   {ui.sbPen, "pen"},   {ui.sbColor, "color"},
-        {ui.sbEraser, "eraser"}, {ui.sbNew, "new"},   {ui.sbOpen, "open"},
-        {ui.sbRectangle, "rectangle"}, {ui.sbBack, "back"}, {ui.sbWrite, "write"},
-        {ui.sbFont, "font"}};
+    const std::pair<SpeedButton*, const char*> glyphs[] = {{ui.sbBrush, "brush"},
+                                                           {ui.sbPen, "pen"},
+                                                           {ui.sbColor, "color"},
+                                                           {ui.sbEraser, "eraser"},
+                                                           {ui.sbNew, "new"},
+                                                           {ui.sbOpen, "open"},
+                                                           {ui.sbRectangle, "rectangle"},
+                                                           {ui.sbBack, "back"},
+                                                           {ui.sbWrite, "write"},
+                                                           {ui.sbFont, "font"}};
     for (const auto& [button, name] : glyphs)
         button->setGlyph(QPixmap(QStringLiteral(":/glyphs/%1.bmp").arg(QLatin1String(name))));
     ui.seWidth->setFocus();
@@ -113,18 +118,34 @@ void TForm2::paintEvent(QPaintEvent* event) {
     QMainWindow::paintEvent(event);
 }
 
-QSize TForm2::drawingAreaSize() const { return ui.img->size(); }
+QSize TForm2::drawingAreaSize() const {
+    return ui.img->size();
+}
 
-QString TForm2::memoText() const { return ui.mText->text(); }
+QString TForm2::memoText() const {
+    return ui.mText->text();
+}
 
-int TForm2::widthValue() const { return ui.seWidth->value(); }
+int TForm2::widthValue() const {
+    return ui.seWidth->value();
+}
 
-std::optional<TColor> TForm2::chooseColor() { return ColorDialog1.exec(this); }
+std::optional<TColor> TForm2::chooseColor() {
+    return ColorDialog1.exec(this);
+}
 
-std::optional<TFont> TForm2::chooseFont() { return FontDialog1.exec(this); }
+std::optional<TFont> TForm2::chooseFont() {
+    return FontDialog1.exec(this);
+}
 
-std::optional<QString> TForm2::chooseOpenPath() { return OpenPictureDialog1.exec(this); }
+std::optional<QString> TForm2::chooseOpenPath() {
+    return OpenPictureDialog1.exec(this);
+}
 
-std::optional<QString> TForm2::chooseSavePath() { return SavePictureDialog1.exec(this); }
+std::optional<QString> TForm2::chooseSavePath() {
+    return SavePictureDialog1.exec(this);
+}
 
-void TForm2::printPage(const QImage& picture) { printer_.printPage(picture); }
+void TForm2::printPage(const QImage& picture) {
+    printer_.printPage(picture);
+}
