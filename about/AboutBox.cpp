@@ -13,9 +13,8 @@ TAboutBox* AboutBox = nullptr;
 namespace {
 
 // A dialog frame whose window menu holds only Move and Close.
-constexpr Qt::WindowFlags dialogFrame = Qt::Dialog | Qt::CustomizeWindowHint |
-                                        Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                        Qt::WindowCloseButtonHint;
+constexpr Qt::WindowFlags dialogFrame = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                        Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
 
 constexpr TColor shapeColor = 0x464646;
 

@@ -17,9 +17,6 @@ public:
     explicit TAboutBox(QWidget* parent = nullptr);
     ~TAboutBox() override;
 
-    // Shows the window modally and returns its result once it is closed.
-    int showModal() { return exec(); }
-
     void CopyrightClick();
 
 protected:

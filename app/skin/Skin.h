@@ -10,6 +10,7 @@ class QApplication;
 // item without a submenu acts as soon as the mouse button goes down on it.
 void applySkin(QApplication& application);
 
-// Installs Qt's own Russian translation (qtbase_ru), so that the standard dialogs, the context
-// menus of text fields and the message box buttons speak Russian. False if it is not found.
+// Installs Qt's own Russian translation (qtbase_ru) with the few words it lacks, and makes Russian
+// the default locale, so that the standard dialogs, the context menus of text fields and the
+// message box buttons speak Russian. False if the translation is not found.
 bool loadRussianTranslation(QApplication& application);

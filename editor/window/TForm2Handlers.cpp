@@ -56,4 +56,5 @@ void TForm2::N2Click() { runCommand(&Editor::print); }
 // Exit ends the program at once, without a question.
 void TForm2::N5Click() { QApplication::exit(0); }
 
-void TForm2::N7Click() { AboutBox->showModal(); }
+// The About window is modal over the editor; how it was closed changes nothing here.
+void TForm2::N7Click() { AboutBox->exec(); }
