@@ -13,7 +13,8 @@ uchar replicate(quint32 value, int bits) {
     return uchar(wide >> (filled - 8));
 }
 
-// Row decoders: one call a row, each a plain loop over the row's pixels.
+// Row decoders: one call a row, each a plain loop over the row's pixels, which
+// must all lie inside src.
 using RowDecoder = void (*)(const uchar* src, QRgb* dst, int width, const PixelFormat& format);
 
 void decodeRow1(const uchar* src, QRgb* dst, int width, const PixelFormat& format) {
@@ -68,20 +69,21 @@ RowDecoder rowDecoder(const PixelFormat& format) {
     }
 }
 
-// A row of which the data holds only `present` (maybe nothing), decoded a piece
-// at a time from a zero-padded copy.
+// The row that the data ends inside: the pixels it holds whole, then the one
+// it cuts (its missing bytes read as zero), then zero pixels.
 void decodeShortRow(QByteArrayView present, QRgb* dst, int width, RowDecoder decode,
                     const PixelFormat& format) {
-    constexpr int piecePixels = 1024; // a multiple of 8, so that every piece starts on a byte
-    std::array<char, piecePixels * 4> piece;
-    for (int x = 0; x < width; x += piecePixels) {
-        const qint64 start = std::min(qint64(x) * format.depth / 8, present.size());
-        const QByteArrayView part =
-            present.sliced(start).first(std::min<qint64>(piece.size(), present.size() - start));
-        std::fill(std::copy(part.begin(), part.end(), piece.begin()), piece.end(), 0);
-        decode(reinterpret_cast<const uchar*>(piece.data()), dst + x,
-               std::min(piecePixels, width - x), format);
+    const auto* src = reinterpret_cast<const uchar*>(present.data());
+    const int whole = int(std::min<qint64>(present.size() * 8 / format.depth, width));
+    decode(src, dst, whole, format);
+    int x = whole;
+    const qint64 cutBytes = present.size() - qint64(whole) * format.depth / 8;
+    if (x < width && cutBytes > 0) {
+        std::array<uchar, 4> pixel{};
+        std::copy_n(src + present.size() - cutBytes, cutBytes, pixel.begin());
+        decode(pixel.data(), dst + x++, 1, format);
     }
+    std::fill(dst + x, dst + width, format.zeroPixel());
 }
 
 } // namespace
@@ -100,16 +102,14 @@ Channel::Channel(quint32 mask) {
 void decodeUncompressed(QByteArrayView data, const StoredRows& rows, const PixelFormat& format) {
     const RowDecoder decode = rowDecoder(format);
     const qint64 rowBytes = storedRowBytes(rows.width(), format.depth);
-    const auto* src = reinterpret_cast<const uchar*>(data.data());
     const int completeRows = int(std::min<qint64>(data.size() / rowBytes, rows.count()));
-    int row = 0;
-    for (; row < completeRows; ++row)
+    const auto* src = reinterpret_cast<const uchar*>(data.data());
+    for (int row = 0; row < completeRows; ++row)
         decode(src + row * rowBytes, rows[row], rows.width(), format);
-    if (row < rows.count())
-        decodeShortRow(data.sliced(row * rowBytes), rows[row++], rows.width(), decode, format);
-    // The rows past the end of the data are all zero bytes: decode one, copy it.
-    if (row < rows.count())
-        decodeShortRow({}, rows[row++], rows.width(), decode, format);
-    for (; row < rows.count(); ++row)
-        std::copy_n(rows[row - 1], rows.width(), rows[row]);
+    if (completeRows == rows.count())
+        return;
+    decodeShortRow(data.sliced(completeRows * rowBytes), rows[completeRows], rows.width(), decode,
+                   format);
+    for (int row = completeRows + 1; row < rows.count(); ++row)
+        std::fill_n(rows[row], rows.width(), format.zeroPixel());
 }

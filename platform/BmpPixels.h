@@ -9,11 +9,17 @@
 
 inline constexpr QRgb opaqueBlack = 0xFF000000u;
 
-inline quint16 readLe16(const uchar* bytes) { return qFromLittleEndian<quint16>(bytes); }
-inline quint32 readLe32(const uchar* bytes) { return qFromLittleEndian<quint32>(bytes); }
+inline quint16 readLe16(const uchar* bytes) {
+    return qFromLittleEndian<quint16>(bytes);
+}
+inline quint32 readLe32(const uchar* bytes) {
+    return qFromLittleEndian<quint32>(bytes);
+}
 
 // Each stored row is padded to a multiple of 4 bytes.
-inline qint64 storedRowBytes(qint64 width, quint32 depth) { return (width * depth + 31) / 32 * 4; }
+inline qint64 storedRowBytes(qint64 width, int depth) {
+    return (width * depth + 31) / 32 * 4;
+}
 
 // One colour field of a 16- or 32-bit pixel as an 8-bit level: a narrower field
 // widens by bit replication (5 bits: v << 3 | v >> 2), a wider one keeps its top
@@ -33,14 +39,17 @@ private:
 using Palette = std::array<QRgb, 256>;
 
 struct PixelFormat {
-    quint32 depth = 0;
-    Palette palette{};                // entries that the colour table lacks are black
-    std::array<Channel, 3> channels;  // red, green, blue of 16- and 32-bit pixels
-    bool isPlain32 = false;           // 32 bits as blue, green, red and an unused byte
+    int depth = 0;
+    Palette palette{};               // entries that the colour table lacks are black
+    std::array<Channel, 3> channels; // red, green, blue of 16- and 32-bit pixels
+    bool isPlain32 = false;          // 32 bits as blue, green, red and an unused byte
 
     QRgb fromMasks(quint32 pixel) const {
-        return opaqueBlack | channels[0](pixel) << 16 | channels[1](pixel) << 8 | channels[2](pixel);
+        return opaqueBlack | channels[0](pixel) << 16 | channels[1](pixel) << 8 |
+               channels[2](pixel);
     }
+    // What bytes that the file lacks stand for: palette entry 0, or black.
+    QRgb zeroPixel() const { return depth <= 8 ? palette[0] : opaqueBlack; }
 };
 
 // The picture's rows in the order the file stores them.
@@ -65,7 +74,7 @@ private:
     bool topDown_;
 };
 
-// Bytes beyond the end of data read as zero.
+// Rows as stored; the pixels for which data lacks bytes read them as zero.
 void decodeUncompressed(QByteArrayView data, const StoredRows& rows, const PixelFormat& format);
 // RLE8 at 8 bits a pixel, RLE4 at 4.
 void decodeRle(QByteArrayView data, const StoredRows& rows, const PixelFormat& format);

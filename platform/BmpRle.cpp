@@ -18,8 +18,7 @@ public:
 
     bool isFull() const { return y_ >= rows_.count(); }
 
-    template <class PixelAt>
-    void run(int count, PixelAt pixelAt) {
+    template <class PixelAt> void run(int count, PixelAt pixelAt) {
         QRgb* dst = rows_[y_] + x_;
         const int drawn = std::min(count, rows_.width() - x_);
         for (int i = 0; i < drawn; ++i)
@@ -101,7 +100,8 @@ private:
         const int given = int(std::min<qint64>(count, fourBit_ ? present * 2 : present));
         const uchar* indices = next_;
         if (fourBit_)
-            canvas_.run(given, [&](int i) { return palette_[indices[i >> 1] >> (i & 1 ? 0 : 4) & 0xF]; });
+            canvas_.run(given,
+                        [&](int i) { return palette_[indices[i >> 1] >> (i & 1 ? 0 : 4) & 0xF]; });
         else
             canvas_.run(given, [&](int i) { return palette_[indices[i]]; });
         next_ += std::min<qint64>((size + 1) & ~1, end_ - next_);
