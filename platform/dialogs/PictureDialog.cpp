@@ -11,26 +11,35 @@
 namespace {
 
 struct FileType {
-    QString name;
+    QString shown; // the entry's text in the file-type box
     QStringList patterns;
 };
 
-// The types the picture class reads, the first one standing for all the others.
-QList<FileType> openTypes() {
-    const QList<FileType> types = {
-        {QStringLiteral("JPEG Image File"), {QStringLiteral("*.jpg")}},
-        {QStringLiteral("JPEG Image File"), {QStringLiteral("*.jpeg")}},
-        {QStringLiteral("Bitmaps"), {QStringLiteral("*.bmp")}},
-        {QStringLiteral("Icons"), {QStringLiteral("*.ico")}},
-        {QStringLiteral("Enhanced Metafiles"), {QStringLiteral("*.emf")}},
-        {QStringLiteral("Metafiles"), {QStringLiteral("*.wmf")}},
-    };
-    FileType all{QStringLiteral("All"), {}};
-    for (const FileType& type : types)
-        all.patterns += type.patterns;
-    return QList<FileType>{all} + types;
+// An entry shown as its name, a blank and its patterns in brackets.
+FileType describedType(const QString& name, const QStringList& patterns) {
+    return {name + QStringLiteral(" (") + patterns.join(u';') + u')', patterns};
 }
 
+// The types the picture class reads, the first one standing for all the others.
+QList<FileType> openTypes() {
+    const QList<std::pair<QString, QString>> types = {
+        {QStringLiteral("JPEG Image File"), QStringLiteral("*.jpg")},
+        {QStringLiteral("JPEG Image File"), QStringLiteral("*.jpeg")},
+        {QStringLiteral("Bitmaps"), QStringLiteral("*.bmp")},
+        {QStringLiteral("Icons"), QStringLiteral("*.ico")},
+        {QStringLiteral("Enhanced Metafiles"), QStringLiteral("*.emf")},
+        {QStringLiteral("Metafiles"), QStringLiteral("*.wmf")},
+    };
+    QStringList allPatterns;
+    for (const auto& [name, pattern] : types)
+        allPatterns += pattern;
+    QList<FileType> entries{describedType(QStringLiteral("All"), allPatterns)};
+    for (const auto& [name, pattern] : types)
+        entries += describedType(name, {pattern});
+    return entries;
+}
+
+// "BMP|*.bmp": the entry shows its name alone.
 QList<FileType> saveTypes() {
     return {{QStringLiteral("BMP"), {QStringLiteral("*.bmp")}}};
 }
@@ -43,19 +52,15 @@ QLineEdit* fileNameEdit(const QFileDialog& dialog) {
     return dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
 }
 
-QString filterText(const FileType& type, const QString& separator) {
-    return type.name + QStringLiteral(" (") + type.patterns.join(separator) + u')';
-}
-
 // Qt splits a filter's patterns at blanks only, so it gets them blank-separated
-// while its file-type box shows them joined by semicolons.
+// (without a name, which it would only show) and its file-type box is relabelled.
 void setFileTypes(QFileDialog& dialog, const QList<FileType>& types) {
     QStringList filters;
     for (const FileType& type : types)
-        filters += filterText(type, QStringLiteral(" "));
+        filters += type.patterns.join(u' ');
     dialog.setNameFilters(filters);
     for (int i = 0; i < types.size(); ++i)
-        fileTypeBox(dialog)->setItemText(i, filterText(types[i], QStringLiteral(";")));
+        fileTypeBox(dialog)->setItemText(i, types[i].shown);
 }
 
 // The pane takes a column of its own right of the dialog's grid, from top to bottom.
@@ -85,6 +90,9 @@ std::optional<QString> PictureDialog::exec(QWidget* parent) {
 QFileDialog* PictureDialog::make(QWidget* parent) const {
     auto* dialog = new QFileDialog(parent);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
+    // Names and icons only, as the classic dialog lists them, whatever view the
+    // dialog's settings bring back.
+    dialog->setViewMode(QFileDialog::List);
     // A typed name of a file that does not exist is taken: Open reports it.
     dialog->setFileMode(QFileDialog::AnyFile);
     if (kind_ == Save) {

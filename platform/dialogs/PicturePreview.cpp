@@ -15,8 +15,9 @@ namespace {
 // Like the picture class, the reader is chosen by the file's extension alone,
 // so a BMP file named .jpg previews as nothing.
 QImage readByExtension(const QString& path) {
-    const QByteArray format = QFileInfo(path).suffix().toLower().toLatin1();
-    if (format.isEmpty())
+    const QFileInfo file(path);
+    const QByteArray format = file.suffix().toLower().toLatin1();
+    if (!file.isFile() || format.isEmpty())
         return {};
     QImageReader reader(path, format);
     reader.setAutoDetectImageFormat(false);

@@ -35,7 +35,9 @@ void pickColor(FontChooser& chooser, const QString& name) {
 }
 
 QColor sampleColor(FontChooser& chooser) {
-    return chooser.findChild<QLineEdit*>("qt_fontDialog_sampleEdit")->palette().color(QPalette::Text);
+    return chooser.findChild<QLineEdit*>("qt_fontDialog_sampleEdit")
+        ->palette()
+        .color(QPalette::Text);
 }
 
 } // namespace

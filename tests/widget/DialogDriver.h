@@ -14,8 +14,8 @@ template <class Dialog> void whenShown(std::function<void(Dialog&)> step) {
     poll->setInterval(10);
     QObject::connect(poll, &QTimer::timeout, [poll, step, tries = 0]() mutable {
         QWidget* modal = QApplication::activeModalWidget();
-        const bool shown = modal && modal->isVisible() &&
-                           modal->metaObject() == &Dialog::staticMetaObject;
+        const bool shown =
+            modal && modal->isVisible() && modal->metaObject() == &Dialog::staticMetaObject;
         if (!shown && ++tries < 500)
             return;
         poll->stop();

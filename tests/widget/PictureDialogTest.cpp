@@ -1,11 +1,13 @@
 // The picture-open and picture-save dialogs: file types, initial folder and
 // file, typed names, and the preview pane.
 
-#include "DialogDriver.h"
 #include "PictureDialog.h"
+
+#include "DialogDriver.h"
 #include "PicturePreview.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,7 +21,9 @@
 
 namespace {
 
-QString workPath(const QString& name) { return QDir::current().absoluteFilePath(name); }
+QString workPath(const QString& name) {
+    return QDir::current().absoluteFilePath(name);
+}
 
 QLineEdit* nameEdit(QFileDialog& dialog) {
     return dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
@@ -53,17 +57,26 @@ void clickFile(QFileDialog& dialog, const QString& path) {
     dialog.findChild<QListView*>(QStringLiteral("listView"))->setCurrentIndex(model->index(path));
 }
 
+// As a click on the dialog's Open or Save button does it (a disabled one does nothing).
+void confirm(QFileDialog& dialog) {
+    const auto which = dialog.acceptMode() == QFileDialog::AcceptOpen ? QDialogButtonBox::Open
+                                                                      : QDialogButtonBox::Save;
+    dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))->button(which)->click();
+}
+
 void typeAndConfirm(QFileDialog& dialog, const QString& name) {
     nameEdit(dialog)->setText(name);
-    dialog.accept();
+    confirm(dialog);
 }
 
 QString previewLabel(QFileDialog& dialog) {
     return dialog.findChild<QLabel*>(QStringLiteral("pictureLabel"))->text();
 }
 
+// The size of the picture previewed; invalid when there is none.
 QSize previewSize(QFileDialog& dialog) {
-    return dialog.findChild<PictureView*>()->picture().size();
+    const QImage& picture = dialog.findChild<PictureView*>()->picture();
+    return picture.isNull() ? QSize() : picture.size();
 }
 
 void writeFile(const QString& path, const QByteArray& bytes) {
@@ -121,7 +134,9 @@ void PictureDialogTest::initTestCase() {
     writeImage(workPath("other/x.bmp"), {9, 3}, "BMP");
 }
 
-void PictureDialogTest::cleanupTestCase() { QDir::setCurrent(startFolder_); }
+void PictureDialogTest::cleanupTestCase() {
+    QDir::setCurrent(startFolder_);
+}
 
 // Seven entries shown with semicolons, "All" selected at every showing, and
 // each entry listing what its patterns say.
@@ -138,9 +153,9 @@ void PictureDialogTest::openFileTypes() {
                                         "Metafiles (*.wmf)",
                                     }));
         QCOMPARE(typeBox(dialog)->currentIndex(), 0);
-        QTRY_COMPARE(listedNames(dialog), (QStringList{"bitmap-named.jpg", "pic.bmp", "pic.emf",
-                                                       "pic.ico", "pic.jpeg", "pic.jpg",
-                                                       "pic.wmf"}));
+        QTRY_COMPARE(listedNames(dialog),
+                     (QStringList{"bitmap-named.jpg", "pic.bmp", "pic.emf", "pic.ico", "pic.jpeg",
+                                  "pic.jpg", "pic.wmf"}));
         dialog.selectNameFilter("Bitmaps (*.bmp)");
         QTRY_COMPARE(listedNames(dialog), QStringList{"pic.bmp"});
         // The pane stands beside the file list.
@@ -204,7 +219,7 @@ void PictureDialogTest::openTypedNameAndNextShowing() {
     });
     QCOMPARE(open.exec(nullptr), std::nullopt);
 
-    whenShown<QFileDialog>([](QFileDialog& dialog) { dialog.accept(); });
+    whenShown<QFileDialog>([](QFileDialog& dialog) { confirm(dialog); });
     QCOMPARE(open.exec(nullptr), workPath("other/x.bmp"));
 }
 
@@ -212,14 +227,22 @@ void PictureDialogTest::previewOfAFile_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("label");
     QTest::addColumn<QSize>("size");
-    QTest::newRow("bmp") << "pic.bmp" << " (3x2)" << QSize(3, 2);
-    QTest::newRow("jpg") << "pic.jpg" << " (5x4)" << QSize(5, 4);
-    QTest::newRow("jpeg") << "pic.jpeg" << " (6x5)" << QSize(6, 5);
-    QTest::newRow("ico") << "pic.ico" << " (16x16)" << QSize(16, 16);
-    QTest::newRow("emf, no reader") << "pic.emf" << "Picture:" << QSize();
-    QTest::newRow("wmf, no reader") << "pic.wmf" << "Picture:" << QSize();
-    QTest::newRow("not a picture") << "notes.txt" << "Picture:" << QSize();
-    QTest::newRow("read by its extension") << "bitmap-named.jpg" << "Picture:" << QSize();
+    QTest::newRow("bmp") << "pic.bmp"
+                         << " (3x2)" << QSize(3, 2);
+    QTest::newRow("jpg") << "pic.jpg"
+                         << " (5x4)" << QSize(5, 4);
+    QTest::newRow("jpeg") << "pic.jpeg"
+                          << " (6x5)" << QSize(6, 5);
+    QTest::newRow("ico") << "pic.ico"
+                         << " (16x16)" << QSize(16, 16);
+    QTest::newRow("emf, no reader") << "pic.emf"
+                                    << "Picture:" << QSize();
+    QTest::newRow("wmf, no reader") << "pic.wmf"
+                                    << "Picture:" << QSize();
+    QTest::newRow("not a picture") << "notes.txt"
+                                   << "Picture:" << QSize();
+    QTest::newRow("read by its extension") << "bitmap-named.jpg"
+                                           << "Picture:" << QSize();
 }
 
 // Clicked in the list or typed into the name box, the file is previewed.
@@ -237,6 +260,7 @@ void PictureDialogTest::previewOfAFile() {
 
         clickFile(dialog, workPath("img"));
         QCOMPARE(previewLabel(dialog), "Picture:");
+        nameEdit(dialog)->clear();
         QTest::keyClicks(nameEdit(dialog), file);
         QCOMPARE(previewLabel(dialog), label);
         QCOMPARE(previewSize(dialog), size);
@@ -288,7 +312,7 @@ void PictureDialogTest::previewWindow() {
 void PictureDialogTest::saveForm() {
     PictureDialog save(PictureDialog::Save);
     whenShown<QFileDialog>([](QFileDialog& dialog) {
-        QCOMPARE(typeTexts(dialog), QStringList{"BMP (*.bmp)"});
+        QCOMPARE(typeTexts(dialog), QStringList{"BMP"});
         QCOMPARE(dialog.directory().absolutePath(), QDir::currentPath());
         QVERIFY(dialog.findChild<PicturePreview*>());
         typeAndConfirm(dialog, "drawing");
@@ -307,7 +331,7 @@ void PictureDialogTest::saveForm() {
     questionWatch.start(10);
     whenShown<QFileDialog>([](QFileDialog& dialog) {
         QCOMPARE(nameEdit(dialog)->text(), "drawing.bmp");
-        dialog.accept();
+        confirm(dialog);
     });
     QCOMPARE(save.exec(nullptr), workPath("drawing.bmp"));
     QVERIFY(!asked);
