@@ -6,6 +6,19 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <algorithm>
+
+namespace {
+
+// Qt lays a page out at 1200 dots per inch whatever the printer; the printer's
+// own resolution makes a device pixel one printer dot. Qt names the resolutions
+// a printer offers but not its default, so a printer of several gets its finest.
+int printerResolution(const QString& name, int fallback) {
+    const QList<int> resolutions = QPrinterInfo::printerInfo(name).supportedResolutions();
+    return resolutions.isEmpty() ? fallback : *std::ranges::max_element(resolutions);
+}
+
+} // namespace
 
 QString DefaultPrinter::selectedPrinter() {
     if (selected_.isEmpty()) {
@@ -19,14 +32,23 @@ QString DefaultPrinter::selectedPrinter() {
     return selected_;
 }
 
+void DefaultPrinter::setUp(QPrinter& printer) {
+    const QString name = selectedPrinter();
+    printer.setPrinterName(name);
+    // A name no longer installed leaves Qt on whatever printer it started with.
+    if (printer.printerName() != name || !printer.isValid())
+        throw PlatformError(Messages::printerNotValid);
+    printer.setResolution(printerResolution(name, printer.resolution()));
+    printer.setDocName(QString());
+}
+
 void DefaultPrinter::printPage(const QImage& picture) {
     if (printing_)
         throw PlatformError(Messages::printingInProgress);
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPrinterName(selectedPrinter());
-    printer.setDocName(QString());
+    setUp(printer);
     QPainter painter;
-    if (!printer.isValid() || !painter.begin(&printer))
+    if (!painter.begin(&printer))
         throw PlatformError(Messages::printerNotValid);
     printing_ = true;
     // Device pixels are printer dots and (0, 0) is the printable area's corner.

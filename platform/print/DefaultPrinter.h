@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <optional>
 
+class QPrinter;
+
 class DefaultPrinter {
 public:
     // Raises PlatformError: "There is no default printer currently selected",
@@ -17,6 +19,8 @@ public:
 
 private:
     QString selectedPrinter();
+    // The selected printer with its own settings, at its own resolution.
+    void setUp(QPrinter& printer);
 
     std::optional<QStringList> installedPrinters_; // read at the first look-up only
     QString selected_;

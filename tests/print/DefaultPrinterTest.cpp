@@ -1,0 +1,146 @@
+// Printing on a real spooler: with-cups.sh's default queue "inkfolio-test", a
+// 600 dots-per-inch A4 printer whose printable area starts a quarter inch
+// (150 dots) from the top and the left (passthrough.ppd), writing each page as PDF.
+
+#include "Spooler.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+const QString kQueue = QStringLiteral("inkfolio-test");
+constexpr int kDpi = 600;
+constexpr int kPrintableCorner = 150;
+
+// Colours that change from pixel to pixel in all three channels, which any
+// resampling or lossy compression would alter.
+QImage testPicture() {
+    QImage picture(120, 80, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(x * 2, y * 3, (x * y) & 0xFF));
+    return picture;
+}
+
+// The picture on white, as the page should show around its top-left corner.
+QImage onWhite(const QImage& picture, int margin) {
+    QImage expected(picture.size().grownBy({margin, margin, margin, margin}), QImage::Format_RGB32);
+    expected.fill(Qt::white);
+    QPainter(&expected).drawImage(margin, margin, picture);
+    return expected;
+}
+
+} // namespace
+
+class DefaultPrinterTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void pictureAtOneDotAPixel();
+    void emptyPictureGivesABlankPage();
+    void printWhileAPageIsHandedOver();
+    void printerKeptForTheRun();
+    void printerGoneIsNotValid();
+
+private:
+    void printAndWait(DefaultPrinter& printer, const QImage& picture, const QString& queue);
+};
+
+void DefaultPrinterTest::init() {
+    QFile::remove(spooler::pageFile(kQueue));
+}
+
+void DefaultPrinterTest::cleanup() {
+    spooler::keepOnly({kQueue});
+}
+
+// One job on the queue, written out.
+void DefaultPrinterTest::printAndWait(DefaultPrinter& printer, const QImage& picture,
+                                      const QString& queue) {
+    const int before = spooler::completedJobs(queue);
+    QCOMPARE(spooler::printError(printer, picture), QString());
+    QTRY_VERIFY_WITH_TIMEOUT(spooler::idle(), 10000);
+    QCOMPARE(spooler::completedJobs(queue), before + 1);
+}
+
+// One A4 page without a title, holding the picture unchanged, one pixel a
+// printer dot from the printable area's corner.
+void DefaultPrinterTest::pictureAtOneDotAPixel() {
+    DefaultPrinter printer;
+    const QImage picture = testPicture();
+    printAndWait(printer, picture, kQueue);
+    const QString page = spooler::pageFile(kQueue);
+
+    const QMap<QString, QString> info = spooler::pdfInfo(page);
+    QCOMPARE(info.value("Pages"), "1");
+    QCOMPARE(info.value("Page size"), "595 x 842 pts (A4)");
+    QCOMPARE(info.value("Title"), QString());
+    const QList<QImage> embedded = spooler::embeddedPictures(page);
+    QCOMPARE(embedded.size(), 1);
+    QCOMPARE(embedded[0], picture);
+
+    constexpr int margin = 10;
+    const QRect corner = QRect(QPoint(kPrintableCorner, kPrintableCorner), picture.size())
+                             .marginsAdded({margin, margin, margin, margin});
+    QCOMPARE(spooler::renderedPage(page, kDpi, corner), onWhite(picture, margin));
+}
+
+void DefaultPrinterTest::emptyPictureGivesABlankPage() {
+    DefaultPrinter printer;
+    printAndWait(printer, QImage(), kQueue);
+    const QString page = spooler::pageFile(kQueue);
+    QCOMPARE(spooler::pdfInfo(page).value("Pages"), "1");
+    QVERIFY(spooler::embeddedPictures(page).isEmpty());
+    const QImage rendered = spooler::renderedPage(page, 20, {});
+    QImage white(rendered.size(), QImage::Format_RGB32);
+    white.fill(Qt::white);
+    QCOMPARE(rendered, white);
+}
+
+// A Print reached while the page is being handed over fails; the first goes on.
+void DefaultPrinterTest::printWhileAPageIsHandedOver() {
+    DefaultPrinter printer;
+    QString nestedError = QStringLiteral("never ran");
+    QTimer::singleShot(0, [&] { nestedError = spooler::printError(printer, testPicture()); });
+    printAndWait(printer, testPicture(), kQueue);
+    QCOMPARE(nestedError, QString(Messages::printingInProgress));
+    QCOMPARE(spooler::embeddedPictures(spooler::pageFile(kQueue)).size(), 1);
+}
+
+// A printer made default after the first Print gets no jobs from this run.
+void DefaultPrinterTest::printerKeptForTheRun() {
+    const QString newer = QStringLiteral("newer");
+    DefaultPrinter printer;
+    printAndWait(printer, testPicture(), kQueue);
+    spooler::addQueue(newer);
+    spooler::makeDefault(newer);
+    printAndWait(printer, testPicture(), kQueue);
+    QCOMPARE(spooler::completedJobs(newer), 0);
+
+    DefaultPrinter nextRun;
+    printAndWait(nextRun, testPicture(), newer);
+}
+
+// The printer selected earlier is gone: no job goes to the default printer instead.
+void DefaultPrinterTest::printerGoneIsNotValid() {
+    const QString doomed = QStringLiteral("doomed");
+    spooler::addQueue(doomed);
+    spooler::makeDefault(doomed);
+    DefaultPrinter printer;
+    printAndWait(printer, testPicture(), doomed);
+    spooler::makeDefault(kQueue);
+    spooler::removeQueue(doomed);
+
+    const int before = spooler::completedJobs(kQueue);
+    QCOMPARE(spooler::printError(printer, testPicture()), QString(Messages::printerNotValid));
+    QVERIFY(spooler::idle());
+    QCOMPARE(spooler::completedJobs(kQueue), before);
+}
+
+QTEST_MAIN(DefaultPrinterTest)
+#include "DefaultPrinterTest.moc"
