@@ -1,0 +1,246 @@
+"""Drives the real program on the X display that with-display.sh provides, through
+xdotool, as a user would. Positions are relative to a window's client area.
+
+xdotool can name a window that is gone a moment later, so every window found is
+checked again before it is used, and every wait has a time limit."""
+
+import os
+import subprocess
+import tempfile
+import time
+from dataclasses import dataclass
+
+import bmp
+
+# Qt merges pointer moves that come back to back; a pause keeps each one reported.
+PAUSE = 0.03
+
+
+def run(*args):
+    return subprocess.run(
+        [str(arg) for arg in args], check=True, capture_output=True, text=True
+    ).stdout
+
+
+def wait_for(what, condition, timeout=10):
+    """condition's first true answer, asked every 50 ms for up to timeout seconds."""
+    deadline = time.monotonic() + timeout
+    while True:
+        answer = condition()
+        if answer:
+            return answer
+        if time.monotonic() > deadline:
+            raise AssertionError(f"{what}: not within {timeout} s")
+        time.sleep(0.05)
+
+
+def active_window():
+    try:
+        return int(run("xdotool", "getactivewindow"))
+    except subprocess.CalledProcessError:
+        return None
+
+
+@dataclass(frozen=True)
+class Window:
+    id: int
+
+    def __str__(self):
+        return f"window {self.id:#x}"
+
+    def _info(self):
+        try:
+            return run("xwininfo", "-id", self.id)
+        except subprocess.CalledProcessError:
+            return ""  # gone
+
+    def is_shown(self):
+        return "Map State: IsViewable" in self._info()
+
+    def title(self):
+        return run("xdotool", "getwindowname", self.id).rstrip("\n")
+
+    def geometry(self):
+        """(x, y, width, height) of the client area on the screen."""
+        fields = dict(
+            line.strip().split(": ", 1) for line in self._info().splitlines() if ": " in line
+        )
+        keys = ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height")
+        return tuple(int(fields[key]) for key in keys)
+
+    def states(self):
+        """The window manager's _NET_WM_STATE atoms, without their common prefix."""
+        answer = run("xprop", "-id", self.id, "_NET_WM_STATE")
+        names = answer.partition("=")[2].replace(",", " ").split()
+        return {name.removeprefix("_NET_WM_STATE_") for name in names}
+
+    def is_maximised(self):
+        return {"MAXIMIZED_VERT", "MAXIMIZED_HORZ"} <= self.states()
+
+    def wait_active(self):
+        wait_for(f"{self} active", lambda: active_window() == self.id)
+
+    def click(self, x, y, button=1):
+        run("xdotool", "mousemove", "--window", self.id, x, y, "sleep", PAUSE, "click", button)
+
+    def press(self, x, y):
+        run("xdotool", "mousemove", "--window", self.id, x, y, "sleep", PAUSE, "mousedown", 1)
+
+    def release(self):
+        run("xdotool", "mouseup", 1)
+
+    def drag(self, points):
+        """Presses the left button at the first point, moves through the others and
+        releases it at the last."""
+        (x, y), *rest = points
+        args = ["mousemove", "--window", self.id, x, y, "sleep", PAUSE, "mousedown", 1]
+        for x, y in rest:
+            args += ["sleep", PAUSE, "mousemove", "--window", self.id, x, y]
+        run("xdotool", *args, "sleep", PAUSE, "mouseup", 1)
+
+    def key(self, *keys):
+        """Types keys (xdotool's names) into this window once it is active."""
+        self.wait_active()
+        run("xdotool", "key", "--delay", 20, *keys)
+
+    def type(self, text):
+        self.wait_active()
+        run("xdotool", "type", "--delay", 5, text)
+
+    def close(self):
+        """Closes the window as a user does with Alt+F4 (openbox asks it to close)."""
+        self.key("alt+F4")
+
+    def screenshot(self, path):
+        run("import", "-window", self.id, path)
+
+    def shown_picture(self):
+        """The client area as the screen shows it."""
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "window.ppm")
+            run("import", "-window", self.id, "-depth", 8, path)
+            return bmp.read_ppm(path)
+
+
+def bind_keys(keysyms):
+    """Binds each keysym to a spare key of the keyboard map, unless it has a key.
+    xdotool would bind a missing keysym just for the time of its press, and the
+    program, reading the press a moment later, may find the binding gone."""
+    lines = [line.split() for line in run("xmodmap", "-pke").splitlines()]
+    bound = {keysym for line in lines for keysym in line[3:]}
+    spare = [line[1] for line in lines if len(line) == 3 and int(line[1]) > 8]
+    missing = [keysym for keysym in keysyms if keysym not in bound]
+    assert len(spare) >= len(missing), "too few spare keys for the menus' access keys"
+    for keycode, keysym in zip(spare, missing):
+        run("xmodmap", "-e", f"keycode {keycode} = {keysym}")
+
+
+class App:
+    """The program under test (INKFOLIO_BIN), started in folder cwd, and its
+    windows. Used in a with block, which ends the program should a check fail."""
+
+    def __init__(self, cwd=None):
+        bind_keys([FILE_MENU, OPEN, SAVE, PRINT, EXIT])
+        self.process = subprocess.Popen([os.environ["INKFOLIO_BIN"]], cwd=cwd)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exception):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+
+    def shown_windows(self):
+        try:
+            found = run("xdotool", "search", "--onlyvisible", "--pid", self.process.pid)
+        except subprocess.CalledProcessError:
+            return []  # xdotool ends with status 1 when it finds none
+        return [window for window in map(Window, map(int, found.split())) if window.is_shown()]
+
+    def _titled(self, title, besides):
+        for window in self.shown_windows():
+            if window.id not in besides and window.title() == title:
+                return window
+        return None
+
+    def wait_window(self, title, besides=(), timeout=10):
+        """A shown window titled title, other than the windows in besides."""
+        ids = {window.id for window in besides}
+        return wait_for(f'a window titled "{title}"', lambda: self._titled(title, ids), timeout)
+
+    def wait_gone(self, window, timeout=10):
+        wait_for(f"{window} hidden", lambda: not window.is_shown(), timeout)
+
+    def wait_exit(self, timeout=10):
+        """The program's exit status, once it has ended."""
+        try:
+            return self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise AssertionError(f"the program still runs after {timeout} s") from None
+
+    def menu(self, window, menu_key, item_key):
+        """Opens a menu of window's menu bar by its access key and chooses an item
+        by its own; the items' keys only work once the menu has popped up."""
+        before = {shown.id for shown in self.shown_windows()}
+        window.key(f"alt+{menu_key}")
+        popped_up = lambda: {shown.id for shown in self.shown_windows()} - before
+        wait_for("the menu popped up", popped_up)
+        run("xdotool", "key", item_key)
+
+    def settle(self, quiet=0.3, timeout=5):
+        """Waits until the program's shown windows have stayed the same for quiet
+        seconds: the file name field's completion list pops up a moment after the
+        typing, and one that comes up after the dialog has gone takes the next click."""
+        last, since = None, time.monotonic()
+
+        def quiet_now():
+            nonlocal last, since
+            shown = self.shown_windows()
+            if shown != last:
+                last, since = shown, time.monotonic()
+            return time.monotonic() - since >= quiet
+
+        wait_for("the windows settled", quiet_now, timeout)
+
+    def choose_file(self, dialog_title, name=None):
+        """In the file dialog titled dialog_title, replaces the file name by name
+        (unless None) and confirms with Enter."""
+        dialog = self.wait_window(dialog_title)
+        before = set(self.shown_windows()) - {dialog}
+        if name is not None:
+            dialog.key("ctrl+a", "BackSpace")
+            dialog.type(name)
+            self.settle()
+        dialog.key("Return")
+        self.wait_gone(dialog)
+        self.settle()
+        left = set(self.shown_windows()) - before
+        assert not left, f"{', '.join(map(str, left))} stayed after the file dialog had gone"
+
+
+# The editor's File menu, "&Файл", and its items.
+FILE_MENU = "Cyrillic_ef"
+OPEN, SAVE, PRINT, EXIT = "Cyrillic_o", "Cyrillic_es", "Cyrillic_pe", "Cyrillic_ve"
+TOOL_PANEL_WIDTH = 185
+
+
+def open_editor(app):
+    """Clicks the title window's picture; returns the title and editor windows once
+    the editor is shown maximised."""
+    title = app.wait_window("Inkfolio")
+    title.click(212, 200)
+    editor = app.wait_window("Inkfolio", besides=[title])
+    wait_for("the editor maximised", editor.is_maximised)
+    return title, editor
+
+
+def save_drawing(app, editor, path):
+    """Saves the drawing through the File menu as path."""
+    app.menu(editor, FILE_MENU, SAVE)
+    app.choose_file("Сохранить как", path)
+    wait_for(f"{path} written", lambda: os.path.exists(path))
+
+
+def print_drawing(app, editor):
+    app.menu(editor, FILE_MENU, PRINT)

@@ -1,0 +1,47 @@
+"""The windows as a user meets them: the title window, the editor it opens
+maximised, the About window over the editor, closing the editor back to the
+title window, and closing the title window to end the program."""
+
+import time
+
+from driver import App, open_editor
+
+SCREEN_WIDTH, SCREEN_HEIGHT = 1920, 1080  # with-display.sh's screen
+
+with App() as app:
+    title = app.wait_window("Inkfolio")
+    x, y, width, height = title.geometry()
+    assert (width, height) == (424, 399), f"title window's client area is {width}x{height}"
+    assert abs(x + width // 2 - SCREEN_WIDTH // 2) <= 1, f"title window not centred: x = {x}"
+    assert abs(y + height // 2 - SCREEN_HEIGHT // 2) <= 20, f"title window not centred: y = {y}"
+
+    # Keys do nothing in the title window; a click on its picture opens the editor.
+    title.key("Return", "space")
+    time.sleep(0.3)
+    assert app.shown_windows() == [title], "a key opened a window"
+    _, editor = open_editor(app)
+    x, y, width, height = editor.geometry()
+    assert (x, width) == (0, SCREEN_WIDTH), f"maximised editor at x {x}, {width} wide"
+    assert SCREEN_HEIGHT - 40 < height + y <= SCREEN_HEIGHT, f"maximised editor {height} high"
+
+    # The top-level menu item "&О программе" acts on the press; Enter closes the window.
+    editor.press(110, 8)
+    about = app.wait_window('О программе "Inkfolio"')
+    editor.release()
+    about.key("Return")
+    app.wait_gone(about)
+    assert editor.is_shown(), "the editor went with the About window"
+
+    # Closing the editor brings back the title window, which opens it again as left.
+    editor.close()
+    app.wait_gone(editor)
+    assert title.is_shown(), "the title window went with the editor"
+    _, editor_again = open_editor(app)
+    assert editor_again.geometry() == (x, y, width, height), "the editor came back elsewhere"
+    editor_again.close()
+    app.wait_gone(editor_again)
+
+    title.close()
+    status = app.wait_exit()
+    assert status == 0, f"the program ended with status {status}"
+print("windows: passed")
