@@ -1,6 +1,7 @@
 #!/bin/sh
 # Renders the artwork in src/ to the stored files beside this script:
-# the tool glyphs (glyphs/*.bmp), the title picture (title.jpg) and the icon (inkfolio.ico, inkfolio.png).
+# the tool glyphs (glyphs/*.bmp), the title picture (title.jpg) and the icon (inkfolio.ico, inkfolio.png);
+# then about/render.sh renders the About window's picture.
 # Needs rsvg-convert (librsvg2-bin), ImageMagick's convert and the fonts of fonts-urw-base35 and
 # fonts-dejavu-core. The build does not run it: the rendered files are kept in the repository.
 set -eu
@@ -45,3 +46,5 @@ rsvg-convert --width 32 --height 32 "$here/src/icon.svg" --output "$work/icon.pn
 convert "$work/icon.png" -background black -alpha remove -alpha off -colorspace Gray \
     -type TrueColor -strip -define png:exclude-chunks=date,time "PNG24:$here/inkfolio.png"
 write_icon "$here/inkfolio.png" "$here/inkfolio.ico"
+
+sh "$here/about/render.sh"
