@@ -136,12 +136,13 @@ def bind_keys(keysyms):
 
 
 class App:
-    """The program under test (INKFOLIO_BIN), started in folder cwd, and its
-    windows. Used in a with block, which ends the program should a check fail."""
+    """A program (by default the one under test, INKFOLIO_BIN), started in folder
+    cwd, and its windows. Used in a with block, which ends the program should a
+    check fail."""
 
-    def __init__(self, cwd=None):
+    def __init__(self, cwd=None, program=None):
         bind_keys([FILE_MENU, OPEN, SAVE, PRINT, EXIT])
-        self.process = subprocess.Popen([os.environ["INKFOLIO_BIN"]], cwd=cwd)
+        self.process = subprocess.Popen([program or os.environ["INKFOLIO_BIN"]], cwd=cwd)
 
     def __enter__(self):
         return self
