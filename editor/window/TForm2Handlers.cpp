@@ -19,16 +19,21 @@ template <typename Command> void TForm2::runCommand(Command command) {
     showDrawing(ui.img->rect());
 }
 
-void TForm2::FormCreate() { editor_.formCreate(); }
+void TForm2::FormCreate() {
+    editor_.formCreate();
+}
 
-void TForm2::FormPaint() { editor_.keepBufferSized(); }
+void TForm2::FormPaint() {
+    editor_.keepBufferSized();
+}
 
 // Every button draws; only a left press captures the mouse (the drawing area sees to that).
 void TForm2::imgMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
-    const bool placing = editor_.imagePending; // a placement replaces the whole drawing
+    // A placement replaces the whole drawing, and the first press creates it.
+    const bool wholeDrawing = editor_.imagePending || !editor_.picture();
     QRect changed;
     guarded([&] { changed = editor_.press(x, y); });
-    showDrawing(placing ? ui.img->rect() : changed);
+    showDrawing(wholeDrawing ? ui.img->rect() : changed);
 }
 
 void TForm2::imgMouseMove(Qt::KeyboardModifiers, int x, int y) {
@@ -37,24 +42,56 @@ void TForm2::imgMouseMove(Qt::KeyboardModifiers, int x, int y) {
     showDrawing(changed);
 }
 
-void TForm2::imgMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int, int) { editor_.release(); }
+void TForm2::imgMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+    editor_.release();
+}
 
-void TForm2::sbBrushClick() { runCommand(&Editor::selectBrush); }
-void TForm2::sbPenClick() { runCommand(&Editor::selectPen); }
-void TForm2::sbRectangleClick() { runCommand(&Editor::selectRectangle); }
-void TForm2::sbEraserClick() { runCommand(&Editor::selectEraser); }
-void TForm2::sbWriteClick() { runCommand(&Editor::selectWrite); }
-void TForm2::sbColorClick() { runCommand(&Editor::chooseColor); }
-void TForm2::sbFontClick() { runCommand(&Editor::chooseFont); }
-void TForm2::seWidthChange() { editor_.widthChanged(); }
-void TForm2::N6Click() { runCommand(&Editor::newDrawing); }
-void TForm2::sbBackClick() { runCommand(&Editor::back); }
-void TForm2::sbOpenClick() { runCommand(&Editor::open); }
-void TForm2::N3Click() { runCommand(&Editor::save); }
-void TForm2::N2Click() { runCommand(&Editor::print); }
+void TForm2::sbBrushClick() {
+    runCommand(&Editor::selectBrush);
+}
+void TForm2::sbPenClick() {
+    runCommand(&Editor::selectPen);
+}
+void TForm2::sbRectangleClick() {
+    runCommand(&Editor::selectRectangle);
+}
+void TForm2::sbEraserClick() {
+    runCommand(&Editor::selectEraser);
+}
+void TForm2::sbWriteClick() {
+    runCommand(&Editor::selectWrite);
+}
+void TForm2::sbColorClick() {
+    runCommand(&Editor::chooseColor);
+}
+void TForm2::sbFontClick() {
+    runCommand(&Editor::chooseFont);
+}
+void TForm2::seWidthChange() {
+    editor_.widthChanged();
+}
+void TForm2::N6Click() {
+    runCommand(&Editor::newDrawing);
+}
+void TForm2::sbBackClick() {
+    runCommand(&Editor::back);
+}
+void TForm2::sbOpenClick() {
+    runCommand(&Editor::open);
+}
+void TForm2::N3Click() {
+    runCommand(&Editor::save);
+}
+void TForm2::N2Click() {
+    runCommand(&Editor::print);
+}
 
 // Exit ends the program at once, without a question.
-void TForm2::N5Click() { QApplication::exit(0); }
+void TForm2::N5Click() {
+    QApplication::exit(0);
+}
 
 // The About window is modal over the editor; how it was closed changes nothing here.
-void TForm2::N7Click() { AboutBox->exec(); }
+void TForm2::N7Click() {
+    AboutBox->exec();
+}

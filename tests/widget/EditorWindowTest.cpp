@@ -143,6 +143,16 @@ private slots:
         QTest::mouseRelease(img, Qt::LeftButton, {}, QPoint(200, 100));
     }
 
+    void firstPressRepaintsTheWholeNewDrawing() {
+        PaintRecorder recorder;
+        img->installEventFilter(&recorder);
+        QTest::mousePress(img, Qt::LeftButton, {}, QPoint(20, 20));
+        QTRY_VERIFY(!recorder.painted.isEmpty());
+        QCOMPARE(recorder.painted, QRegion(img->rect()));
+        img->removeEventFilter(&recorder);
+        QTest::mouseRelease(img, Qt::LeftButton, {}, QPoint(20, 20));
+    }
+
     void rightPressReleasedOutsideStaysHeld() {
         QTest::mousePress(img, Qt::RightButton, {}, QPoint(20, 20));
         QTest::mouseRelease(img, Qt::RightButton, {}, QPoint(-50, 20));
