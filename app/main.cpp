@@ -7,12 +7,18 @@
 #include "TForm2.h"
 
 #include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
 
 int main(int, char** argv) {
     // Every pointer position the system reports reaches the drawing tools.
     QApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
     int qtArgc = 1; // the program reads no command line, Qt's options included
     QApplication application(qtArgc, argv);
+    // Qt's dialogs keep their history in the user's settings; the program keeps nothing
+    // between runs, so their settings live in a folder that goes with the process.
+    const QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
     application.setWindowIcon(QIcon(QStringLiteral(":/inkfolio.png")));
     loadRussianTranslation(application);
     applySkin(application);
