@@ -10,21 +10,27 @@
 #include <QString>
 
 // The largest picture the reader takes (256 MiB of pixels). A header that
-// announces more is refused before anything is allocated for it.
+// announces more is refused, as a lack of memory, before anything is
+// allocated for it.
 inline constexpr qint64 largestBmpPixelCount = qint64(8192) * 8192;
 
 // Reads the parts of the file one after another, whatever its offset fields
 // say. Zero bytes give an empty picture; pixel data that ends early leaves the
 // missing pixels as zero bytes would give them (palette entry 0, or black).
+// Refused: "Bitmap image is not valid"; ending before the pixel data:
+// "Stream read error".
 QImage decodeBmp(QByteArrayView bytes);
 
-// Opens the file for reading only; messages quote its full path.
+// Opens the file for reading only, others may go on reading it, and reads it
+// only as far as its parts need; messages quote its full path.
 QImage readBmpFile(const QString& path);
 
 // 32 bits a pixel, bottom row first, pixel data at offset 54. The empty
 // picture gives no bytes at all.
 QByteArray encodeBmp(const QImage& picture);
 
-// Writes to a temporary file beside the target and moves it into place only
-// when everything is written, so a failed save leaves the old file untouched.
+// Writes to a new file beside the target and moves it into place only when
+// everything is written, so a failed save leaves the old file untouched:
+// "Cannot create file" when it cannot be made or the target may not be
+// replaced, "Stream write error" when writing fails part way.
 void writeBmpFile(const QString& path, const QImage& picture);

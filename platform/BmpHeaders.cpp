@@ -110,7 +110,8 @@ bool isContiguous(quint32 mask) {
 }
 
 // As many entries as the header's count, or else the full table at 1, 4 and
-// 8 bits a pixel. All are read; no pixel can address more than the first 256.
+// 8 bits a pixel. Entries past the 256th are passed over: no pixel can
+// address them. Indices that the table lacks stay black.
 Palette readColorTable(BmpSource& source, const InfoHeader& header) {
     const qint64 count = header.colorCount != 0 ? header.colorCount
                          : header.depth <= 8    ? qint64(1) << header.depth

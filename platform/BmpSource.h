@@ -1,7 +1,8 @@
 #pragma once
 // Inside the BMP reader: the file's bytes, taken part after part from its
 // start, from memory or straight from an open file. A file is read only as far
-// as its parts need, so a huge file costs no more than the picture in it.
+// as its parts need: what follows the pixel data, the unused part of a long
+// info header and colour-table entries past the 256th are passed over.
 
 #include <QByteArray>
 #include <QByteArrayView>
