@@ -36,6 +36,7 @@ with App() as app:
     editor.close()
     app.wait_gone(editor)
     assert title.is_shown(), "the title window went with the editor"
+    title.wait_active()
     _, editor_again = open_editor(app)
     assert editor_again.geometry() == (x, y, width, height), "the editor came back elsewhere"
     editor_again.close()
