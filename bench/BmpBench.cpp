@@ -194,6 +194,9 @@ void registerEncoding() {
 // Keeps the median of every case, for the ratios printed after the run.
 class MedianReporter : public benchmark::ConsoleReporter {
 public:
+    // Colours only on a terminal, so that a saved log reads cleanly.
+    MedianReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
             if (run.aggregate_name == "median")
