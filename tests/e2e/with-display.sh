@@ -64,8 +64,11 @@ XDG_CONFIG_HOME="$work" spawn openbox --sm-disable >"$work/openbox.log" 2>&1
 wm_announced() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 wait_until "${pids[-1]}" wm_announced || fail_start openbox
 
-# Qt must talk to this X server, not to an offscreen platform chosen outside.
+# Qt must talk to this X server, not to an offscreen platform chosen outside,
+# and keeps its runtime files apart from those of other runs.
 unset QT_QPA_PLATFORM
+mkdir -m 700 "$work/runtime"
+export XDG_RUNTIME_DIR=$work/runtime
 # Started in the background so that a TERM reaches our trap at once.
 setpriv --pdeathsig TERM "$@" <&0 &
 pids+=($!)
