@@ -58,7 +58,10 @@ class Window:
         return "Map State: IsViewable" in self._info()
 
     def title(self):
-        return run("xdotool", "getwindowname", self.id).rstrip("\n")
+        try:
+            return run("xdotool", "getwindowname", self.id).rstrip("\n")
+        except subprocess.CalledProcessError:
+            return ""  # gone
 
     def geometry(self):
         """(x, y, width, height) of the client area on the screen."""
@@ -191,8 +194,8 @@ class App:
 
     def settle(self, quiet=0.3, timeout=5):
         """Waits until the program's shown windows have stayed the same for quiet
-        seconds: the file name field's completion list pops up a moment after the
-        typing, and one that comes up after the dialog has gone takes the next click."""
+        seconds, as a user looks before going on: the file name field's completion
+        list, for one, pops up a moment after the typing."""
         last, since = None, time.monotonic()
 
         def quiet_now():
@@ -206,7 +209,8 @@ class App:
 
     def choose_file(self, dialog_title, name=None):
         """In the file dialog titled dialog_title, replaces the file name by name
-        (unless None) and confirms with Enter."""
+        (unless None) and confirms with Enter. Nothing the dialog showed may stay on
+        screen after it (a completion list left there would take the next click)."""
         dialog = self.wait_window(dialog_title)
         before = set(self.shown_windows()) - {dialog}
         if name is not None:
