@@ -2,7 +2,9 @@
 
 #include "PicturePreview.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDir>
 #include <QGridLayout>
 #include <QLineEdit>
@@ -81,7 +83,12 @@ void addPreview(QFileDialog& dialog) {
 std::optional<QString> PictureDialog::exec(QWidget* parent) {
     QFileDialog& dialog = dialog_.get(parent, [this](QWidget* owner) { return make(owner); });
     prepare(dialog);
-    if (dialog.exec() != QDialog::Accepted)
+    const int result = dialog.exec();
+    // Enter in the name box while its completion list shows leaves the list up
+    // once the kept dialog has closed, swallowing the next click.
+    if (QCompleter* completer = fileNameEdit(dialog)->completer())
+        completer->popup()->hide();
+    if (result != QDialog::Accepted)
         return std::nullopt;
     lastPath_ = dialog.selectedFiles().value(0);
     return lastPath_;
