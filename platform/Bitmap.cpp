@@ -2,7 +2,6 @@
 
 #include "EllipseSpans.h"
 
-#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
@@ -34,12 +33,12 @@ int screenDpi() {
 } // namespace
 
 TFont defaultDialogFont() {
-    // The face the system puts in place of the classic dialog font, at 8 points.
+    // The classic dialog font at 8 points; the face the system puts in its place
+    // is looked up when text is first drawn, so creating bitmaps loads no fonts.
     static const TFont font = [] {
-        QFont requested(QStringLiteral("MS Shell Dlg 2"));
-        QFont result(QFontInfo(requested).family());
-        result.setPixelSize(qRound(8.0 * screenDpi() / 72.0));
-        return TFont{result, clWindowText};
+        QFont dialogFont(QStringLiteral("MS Shell Dlg 2"));
+        dialogFont.setPixelSize(qRound(8.0 * screenDpi() / 72.0));
+        return TFont{dialogFont, clWindowText};
     }();
     return font;
 }
