@@ -43,7 +43,9 @@ TFont defaultDialogFont() {
     return font;
 }
 
-Bitmap::Bitmap(int width, int height) { resize(width, height); }
+Bitmap::Bitmap(int width, int height) {
+    resize(width, height);
+}
 
 Bitmap::Bitmap(QImage image)
     : width_(image.width()), height_(image.height()), image_(image.convertToFormat(kFormat)) {}
@@ -70,9 +72,13 @@ Bitmap& Bitmap::operator=(const Bitmap& other) {
     return *this;
 }
 
-void Bitmap::setWidth(int width) { resize(width, height_); }
+void Bitmap::setWidth(int width) {
+    resize(width, height_);
+}
 
-void Bitmap::setHeight(int height) { resize(width_, height); }
+void Bitmap::setHeight(int height) {
+    resize(width_, height);
+}
 
 void Bitmap::resize(int width, int height) {
     width = std::max(width, 0);
@@ -179,8 +185,8 @@ QRect Bitmap::copyRect(const QRect& dest, const Bitmap& source, const QRect& sou
         const bool rowInside = sourceY >= 0 && sourceY < source.height_;
         const int from = rowInside ? std::clamp(-offset.x(), changed.left(), changed.right() + 1)
                                    : changed.right() + 1;
-        const int to = rowInside ? std::clamp(source.width_ - offset.x(), from, changed.right() + 1)
-                                 : from;
+        const int to =
+            rowInside ? std::clamp(source.width_ - offset.x(), from, changed.right() + 1) : from;
         std::fill(row + changed.left(), row + from, white);
         if (from < to) {
             const auto* sourceRow =

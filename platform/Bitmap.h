@@ -38,7 +38,7 @@ enum class CopyMode { SrcCopy };
 
 class Bitmap {
 public:
-    Bitmap() = default; // empty, 0 by 0
+    Bitmap() = default;            // empty, 0 by 0
     Bitmap(int width, int height); // all white
     explicit Bitmap(QImage image); // takes the pixels; converted to 32 bits a pixel
 

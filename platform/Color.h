@@ -14,7 +14,9 @@ inline constexpr TColor clWindowText = 0x80000008;
 inline constexpr TColor clBtnFace = 0x8000000F;
 inline constexpr TColor clInfoBk = 0x80000018;
 
-constexpr bool isSystemColor(TColor color) { return (color & 0xFF000000) == 0x80000000; }
+constexpr bool isSystemColor(TColor color) {
+    return (color & 0xFF000000) == 0x80000000;
+}
 
 // Resolves system colours to the classic desktop values; plain colours pass through.
 TColor colorToRgb(TColor color);
@@ -25,7 +27,9 @@ inline std::uint32_t colorToPixel(TColor color) {
     return 0xFF000000u | (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF);
 }
 
-inline QColor toQColor(TColor color) { return QColor::fromRgb(colorToPixel(color)); }
+inline QColor toQColor(TColor color) {
+    return QColor::fromRgb(colorToPixel(color));
+}
 
 inline TColor fromQColor(const QColor& color) {
     return TColor(color.red()) | TColor(color.green()) << 8 | TColor(color.blue()) << 16;

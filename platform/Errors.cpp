@@ -2,8 +2,7 @@
 
 #include <cstring>
 
-PlatformError::PlatformError(const QString& message)
-    : message_(message), utf8_(message.toUtf8()) {}
+PlatformError::PlatformError(const QString& message) : message_(message), utf8_(message.toUtf8()) {}
 
 QString systemErrorDescription(int errorCode) {
     QString text = QString::fromLocal8Bit(std::strerror(errorCode));
@@ -13,8 +12,9 @@ QString systemErrorDescription(int errorCode) {
 }
 
 static PlatformError fileError(const char* verb, const QString& fullPath, int errorCode) {
-    return PlatformError(QStringLiteral("Cannot %1 file \"%2\". %3")
-                             .arg(QLatin1String(verb), fullPath, systemErrorDescription(errorCode)));
+    return PlatformError(
+        QStringLiteral("Cannot %1 file \"%2\". %3")
+            .arg(QLatin1String(verb), fullPath, systemErrorDescription(errorCode)));
 }
 
 PlatformError cannotOpenFile(const QString& fullPath, int errorCode) {

@@ -27,7 +27,9 @@ QRect Editor::move(int x, int y) {
     return {};
 }
 
-void Editor::release() { mouseHeld = false; }
+void Editor::release() {
+    mouseHeld = false;
+}
 
 // One brush circle or pen square of the current width; nothing joins stamps.
 QRect Editor::stamp(int x, int y) {
@@ -54,7 +56,9 @@ QRect Editor::rectangleClick(int x, int y) {
 }
 
 // The memo's text is drawn as one line, its line breaks included.
-QRect Editor::writeText(int x, int y) { return drawing().textOut(x, y, view_.memoText()); }
+QRect Editor::writeText(int x, int y) {
+    return drawing().textOut(x, y, view_.memoText());
+}
 
 // The opened picture lands unscaled at the press point, composed through
 // bufBitmap, which then becomes the drawing.

@@ -50,7 +50,9 @@ void Editor::chooseFont() {
         drawing().font = *chosen;
 }
 
-void Editor::widthChanged() { lineWidth = view_.widthValue(); }
+void Editor::widthChanged() {
+    lineWidth = view_.widthValue();
+}
 
 // Brush and pen take the current colour again.
 void Editor::restoreColors() {

@@ -29,7 +29,9 @@ void DrawingArea::mousePressEvent(QMouseEvent* event) {
 }
 
 // The second click of a double click is one more press.
-void DrawingArea::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
+void DrawingArea::mouseDoubleClickEvent(QMouseEvent* event) {
+    mousePressEvent(event);
+}
 
 void DrawingArea::mouseMoveEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();

@@ -12,10 +12,7 @@
 
 #include <QMainWindow>
 
-class TForm2 : public QMainWindow,
-               private EditorView,
-               private EditorDialogs,
-               private PrintTarget {
+class TForm2 : public QMainWindow, private EditorView, private EditorDialogs, private PrintTarget {
     Q_OBJECT
 
 public:

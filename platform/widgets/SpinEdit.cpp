@@ -21,14 +21,22 @@ SpinEdit::SpinEdit(QWidget* parent) : QAbstractSpinBox(parent) {
     setValue(0);
 }
 
-int SpinEdit::value() const { return wholeNumber(text()).value_or(minimum_); }
+int SpinEdit::value() const {
+    return wholeNumber(text()).value_or(minimum_);
+}
 
-void SpinEdit::setValue(int value) { setText(QString::number(qBound(minimum_, value, maximum_))); }
+void SpinEdit::setValue(int value) {
+    setText(QString::number(qBound(minimum_, value, maximum_)));
+}
 
-void SpinEdit::setText(const QString& text) { lineEdit()->setText(text); }
+void SpinEdit::setText(const QString& text) {
+    lineEdit()->setText(text);
+}
 
 // Whatever is typed or pasted stays; value() makes sense of it.
-QValidator::State SpinEdit::validate(QString&, int&) const { return QValidator::Acceptable; }
+QValidator::State SpinEdit::validate(QString&, int&) const {
+    return QValidator::Acceptable;
+}
 
 void SpinEdit::stepBy(int steps) {
     const qint64 next = qint64(value()) + steps; // the reading may be INT_MAX
@@ -98,7 +106,9 @@ void SpinEdit::clampIntoRange() {
 }
 
 // Only the arrows and the Up and Down keys step.
-void SpinEdit::wheelEvent(QWheelEvent* event) { event->ignore(); }
+void SpinEdit::wheelEvent(QWheelEvent* event) {
+    event->ignore();
+}
 
 // The editor's own menu, without the spin box's step entries.
 void SpinEdit::contextMenuEvent(QContextMenuEvent* event) {

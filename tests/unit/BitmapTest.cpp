@@ -1,4 +1,5 @@
 #include "Bitmap.h"
+
 #include "PixelMap.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +36,8 @@ TEST(BitmapTest, RectangleTakesItsCornersInAnyOrder) {
     for (const auto& [x1, y1, x2, y2] : {std::array{6, 5, 1, 1}, {6, 1, 1, 5}, {1, 5, 6, 1}}) {
         Bitmap bitmap = canvas(8, 6);
         bitmap.rectangle(x1, y1, x2, y2);
-        EXPECT_EQ(shapeMap(bitmap), shapeMap(expected)) << x1 << "," << y1 << "," << x2 << "," << y2;
+        EXPECT_EQ(shapeMap(bitmap), shapeMap(expected))
+            << x1 << "," << y1 << "," << x2 << "," << y2;
     }
 }
 

@@ -117,8 +117,9 @@ TEST_F(DocumentCommands, FailedOpenLeavesTheStateAsItWas) {
     writeFile(shortFile, "BM\x10");
     editor.openBitmap = Bitmap(2, 2);
     for (const auto& [file, message] :
-         {std::pair{missing, QStringLiteral("Cannot open file \"%1\". No such file or directory")
-                                 .arg(missing)},
+         {std::pair{
+              missing,
+              QStringLiteral("Cannot open file \"%1\". No such file or directory").arg(missing)},
           {notBmp, QStringLiteral("Bitmap image is not valid")},
           {shortFile, QStringLiteral("Stream read error")}}) {
         dialogs.openPath = file;

@@ -9,14 +9,15 @@ TEST(ErrorTextTest, FullStopIsAddedOnlyAfterCharactersSortingAfterIt) {
     const std::pair<const char*, const char*> cases[] = {
         {"Stream read error", "Stream read error."},
         {"Done.", "Done."},
-        {"Failed!", "Failed!"},      // '!' sorts before '.'
-        {"Code: 5)", "Code: 5)"},    // so does ')'
-        {"Code: 5", "Code: 5."},     // digits sort after it
+        {"Failed!", "Failed!"},   // '!' sorts before '.'
+        {"Code: 5)", "Code: 5)"}, // so does ')'
+        {"Code: 5", "Code: 5."},  // digits sort after it
         {"Ends with a blank ", "Ends with a blank "},
         {"", ""},
     };
     for (const auto& [message, shown] : cases)
-        EXPECT_EQ(errorBoxText(QString::fromLatin1(message)), QString::fromLatin1(shown)) << message;
+        EXPECT_EQ(errorBoxText(QString::fromLatin1(message)), QString::fromLatin1(shown))
+            << message;
     EXPECT_EQ(errorBoxText(QStringLiteral("Нет файла")), QStringLiteral("Нет файла."));
 }
 

@@ -1,7 +1,7 @@
 #include "EditorFakes.h"
 #include "PixelMap.h"
-#include <QFontMetrics>
 
+#include <QFontMetrics>
 #include <gtest/gtest.h>
 
 namespace {
@@ -84,7 +84,7 @@ TEST_F(PointerTools, PenStampsSquaresAndWidthsAreNotClamped) {
 TEST_F(PointerTools, RectangleNeedsTwoPressesAndUsesABlackOutline) {
     editor.selectRectangle();
     editor.curColor = clTestRed;
-    EXPECT_TRUE(editor.press(30, 20).isNull());      // first corner
+    EXPECT_TRUE(editor.press(30, 20).isNull());           // first corner
     EXPECT_EQ(editor.press(10, 5), QRect(10, 5, 20, 15)); // double click: the second press draws
     EXPECT_EQ(at(10, 5), clBlack);
     EXPECT_EQ(at(29, 19), clBlack);
@@ -155,7 +155,7 @@ TEST_F(PicturePlacement, AnotherToolActsFirstAndTheDefaultsFollow) {
 
 TEST_F(PicturePlacement, AreaBeyondASmallerDrawingComesOutWhite) {
     armPicture(4, 4);
-    editor.press(0, 0); // bufBitmap now holds the picture at the top-left
+    editor.press(0, 0);        // bufBitmap now holds the picture at the top-left
     editor.imgBack = Bitmap(); // as if no press had come before: Back empties the drawing
     editor.back();
     ASSERT_TRUE(editor.picture()->isEmpty());

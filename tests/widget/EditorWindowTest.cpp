@@ -100,7 +100,8 @@ private slots:
             items << (item->isSeparator() ? QStringLiteral("-") : item->text());
             QVERIFY(item->shortcut().isEmpty());
         }
-        QCOMPARE(items, (QStringList{"&Новый", "&Открыть", "&Сохранить", "&Печать", "-", "&Выход"}));
+        QCOMPARE(items,
+                 (QStringList{"&Новый", "&Открыть", "&Сохранить", "&Печать", "-", "&Выход"}));
     }
 
     void onlyTheWidthFieldAndTheMemoTakeTheFocus() {
@@ -108,7 +109,8 @@ private slots:
         QWidget* memo = control("mText");
         QTRY_VERIFY(width->hasFocus());
         for (const QWidget* child : form->findChildren<QWidget*>()) {
-            const bool focusable = child->focusPolicy() != Qt::NoFocus && child->isVisibleTo(form.get());
+            const bool focusable =
+                child->focusPolicy() != Qt::NoFocus && child->isVisibleTo(form.get());
             const bool allowed = child == width || child == memo || width->isAncestorOf(child) ||
                                  memo->isAncestorOf(child);
             QVERIFY2(!focusable || allowed, qPrintable(child->objectName()));
@@ -164,9 +166,11 @@ private slots:
     }
 
     void panelButtonsReachTheirCommands() {
-        const std::pair<const char*, const char*> tools[] = {
-            {"sbPen", "pen"}, {"sbRectangle", "rect"}, {"sbWrite", "text"},
-            {"sbEraser", "pen"}, {"sbBrush", "brush"}};
+        const std::pair<const char*, const char*> tools[] = {{"sbPen", "pen"},
+                                                             {"sbRectangle", "rect"},
+                                                             {"sbWrite", "text"},
+                                                             {"sbEraser", "pen"},
+                                                             {"sbBrush", "brush"}};
         for (const auto& [button, tool] : tools) {
             QTest::mouseClick(control(button), Qt::LeftButton);
             QCOMPARE(editor().toolMode, QString::fromLatin1(tool));

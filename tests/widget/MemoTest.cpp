@@ -26,11 +26,16 @@ private slots:
     void textIsTheLinesJoinedByCrLf_data() {
         QTest::addColumn<QString>("script");
         QTest::addColumn<QString>("text");
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("one line") << "Привет" << "Привет";
-        QTest::newRow("two lines") << "ab\ncd" << "ab\r\ncd";
-        QTest::newRow("break at the end") << "ab\n" << "ab\r\n";
-        QTest::newRow("empty lines") << "\n\n" << "\r\n\r\n";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("one line") << "Привет"
+                                  << "Привет";
+        QTest::newRow("two lines") << "ab\ncd"
+                                   << "ab\r\ncd";
+        QTest::newRow("break at the end") << "ab\n"
+                                          << "ab\r\n";
+        QTest::newRow("empty lines") << "\n\n"
+                                     << "\r\n\r\n";
         QTest::newRow("wrapped, not broken") << QString(40, 'w') << QString(40, 'w');
     }
     void textIsTheLinesJoinedByCrLf() {

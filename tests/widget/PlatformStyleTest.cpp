@@ -1,4 +1,5 @@
 #include "PlatformStyle.h"
+
 #include "SpinEdit.h"
 
 #include <QStyleFactory>

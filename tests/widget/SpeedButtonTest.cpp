@@ -1,5 +1,6 @@
-#include "PlatformStyle.h"
 #include "SpeedButton.h"
+
+#include "PlatformStyle.h"
 
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -22,7 +23,9 @@ QPixmap glyphWithKey(QRgb key, QRgb ink) {
     return QPixmap::fromImage(glyph);
 }
 
-QImage rendered(SpeedButton& button) { return button.grab().toImage(); }
+QImage rendered(SpeedButton& button) {
+    return button.grab().toImage();
+}
 
 } // namespace
 
@@ -30,7 +33,9 @@ class SpeedButtonTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QApplication::setStyle(new PlatformStyle(QStyleFactory::create("Fusion"))); }
+    void initTestCase() {
+        QApplication::setStyle(new PlatformStyle(QStyleFactory::create("Fusion")));
+    }
 
     void clicksOnLeftReleaseOverIt_data() {
         QTest::addColumn<Qt::MouseButton>("button");

@@ -1,5 +1,6 @@
-#include "PlatformStyle.h"
 #include "SpinEdit.h"
+
+#include "PlatformStyle.h"
 
 #include <QClipboard>
 #include <QLineEdit>
@@ -46,7 +47,9 @@ class SpinEditTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QApplication::setStyle(new PlatformStyle(QStyleFactory::create("Fusion"))); }
+    void initTestCase() {
+        QApplication::setStyle(new PlatformStyle(QStyleFactory::create("Fusion")));
+    }
 
     void valueIsReadFromTheText_data() {
         QTest::addColumn<QString>("text");
@@ -137,11 +140,16 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("left");
         QTest::addColumn<int>("reports");
-        QTest::newRow("above") << "250" << "100" << 1;
-        QTest::newRow("below") << "1" << "2" << 1;
-        QTest::newRow("in range with sign") << "+50" << "+50" << 0;
-        QTest::newRow("letters") << "abc" << "abc" << 0;
-        QTest::newRow("empty") << "" << "" << 0;
+        QTest::newRow("above") << "250"
+                               << "100" << 1;
+        QTest::newRow("below") << "1"
+                               << "2" << 1;
+        QTest::newRow("in range with sign") << "+50"
+                                            << "+50" << 0;
+        QTest::newRow("letters") << "abc"
+                                 << "abc" << 0;
+        QTest::newRow("empty") << ""
+                               << "" << 0;
     }
     void leavingClampsNumbersOnly() {
         QFETCH(QString, text);
@@ -177,16 +185,26 @@ private slots:
         QTest::addColumn<Qt::Key>("key");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("text");
-        QTest::newRow("digit") << Qt::Key_5 << "5" << "105";
-        QTest::newRow("plus") << Qt::Key_Plus << "+" << "10+";
-        QTest::newRow("minus") << Qt::Key_Minus << "-" << "10-";
-        QTest::newRow("locale's separator") << Qt::Key_Comma << "," << "10,";
-        QTest::newRow("other separator") << Qt::Key_Period << "." << "10";
-        QTest::newRow("backspace") << Qt::Key_Backspace << "\b" << "1";
-        QTest::newRow("letter") << Qt::Key_A << "a" << "10";
-        QTest::newRow("blank") << Qt::Key_Space << " " << "10";
-        QTest::newRow("return") << Qt::Key_Return << "\r" << "10";
-        QTest::newRow("enter") << Qt::Key_Enter << "\r" << "10";
+        QTest::newRow("digit") << Qt::Key_5 << "5"
+                               << "105";
+        QTest::newRow("plus") << Qt::Key_Plus << "+"
+                              << "10+";
+        QTest::newRow("minus") << Qt::Key_Minus << "-"
+                               << "10-";
+        QTest::newRow("locale's separator") << Qt::Key_Comma << ","
+                                            << "10,";
+        QTest::newRow("other separator") << Qt::Key_Period << "."
+                                         << "10";
+        QTest::newRow("backspace") << Qt::Key_Backspace << "\b"
+                                   << "1";
+        QTest::newRow("letter") << Qt::Key_A << "a"
+                                << "10";
+        QTest::newRow("blank") << Qt::Key_Space << " "
+                               << "10";
+        QTest::newRow("return") << Qt::Key_Return << "\r"
+                                << "10";
+        QTest::newRow("enter") << Qt::Key_Enter << "\r"
+                               << "10";
     }
     void typingIsLimitedToWhatANumberNeeds() {
         QFETCH(Qt::Key, key);
@@ -213,10 +231,14 @@ private slots:
     void focusOtherThanByClickSelectsTheText_data() {
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("afterTyping7");
-        QTest::newRow("first showing") << "show" << "7";
-        QTest::newRow("tab") << "tab" << "7";
-        QTest::newRow("backtab") << "backtab" << "7";
-        QTest::newRow("click at the start") << "click" << "710";
+        QTest::newRow("first showing") << "show"
+                                       << "7";
+        QTest::newRow("tab") << "tab"
+                             << "7";
+        QTest::newRow("backtab") << "backtab"
+                                 << "7";
+        QTest::newRow("click at the start") << "click"
+                                            << "710";
     }
     void focusOtherThanByClickSelectsTheText() {
         QFETCH(QString, how);
