@@ -58,9 +58,13 @@ void TAboutBox::setUpLook() {
 }
 
 void TAboutBox::wireHandlers() {
-    connect(ui->OKButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui->OKButton, &QPushButton::clicked, this, [this] { done(mrOk); });
     connect(ui->Copyright, &ClickLabel::clicked, this, &TAboutBox::CopyrightClick);
     ui->OKButton->installEventFilter(this);
+}
+
+void TAboutBox::reject() {
+    done(mrCancel);
 }
 
 void TAboutBox::CopyrightClick() {

@@ -1,7 +1,7 @@
 #pragma once
 // The About window: the program's name, version and purpose, its picture, and an author line
 // that opens a new mail message to the author. Created hidden at start-up and shown modally;
-// OK or Enter close it with QDialog::Accepted, its close button with QDialog::Rejected.
+// OK or Enter close it with the result mrOk, its close button, window menu or Alt+F4 with mrCancel.
 
 #include <QDialog>
 #include <memory>
@@ -14,10 +14,14 @@ class TAboutBox : public QDialog {
     Q_OBJECT
 
 public:
+    // The modal results the window closes with.
+    enum ModalResult { mrOk = 1, mrCancel = 2 };
+
     explicit TAboutBox(QWidget* parent = nullptr);
     ~TAboutBox() override;
 
     void CopyrightClick();
+    void reject() override; // every way of closing but OK and Enter
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -202,7 +202,7 @@ private slots:
         press(key, modifiers);
         QCOMPARE(box->isVisible(), !closes);
         if (closes)
-            QCOMPARE(box->result(), int(QDialog::Accepted));
+            QCOMPARE(box->result(), int(TAboutBox::mrOk));
         else
             QCOMPARE(QApplication::focusWidget(), focusedBefore); // Tab moves nothing either
     }
@@ -218,7 +218,7 @@ private slots:
         QVERIFY(showActive());
         QTest::mouseClick(part("OKButton"), Qt::LeftButton);
         QVERIFY(!box->isVisible());
-        QCOMPARE(box->result(), 1);
+        QCOMPARE(box->result(), int(TAboutBox::mrOk));
     }
 
     void closeButtonClosesWithCancel() {
@@ -227,7 +227,7 @@ private slots:
         QVERIFY(showActive());
         QVERIFY(box->close());
         QVERIFY(!box->isVisible());
-        QCOMPARE(box->result(), int(QDialog::Rejected));
+        QCOMPARE(box->result(), int(TAboutBox::mrCancel));
     }
 
     void firstShowingIsCentredOnTheScreen() {
