@@ -30,10 +30,8 @@ install_missing_packages
 build_and_test build -DCMAKE_BUILD_TYPE=RelWithDebInfo || failed+=("plain build")
 build_and_test build-asan -DCMAKE_BUILD_TYPE=Debug -DINKFOLIO_SANITIZE=ON \
     -DINKFOLIO_BENCH=OFF || failed+=("sanitizer build")
-if [[ -f fuzz/run.sh ]]; then
-    echo "=== fuzzing the BMP reader"
-    sh fuzz/run.sh 60 || failed+=("fuzzing")
-fi
+echo "=== fuzzing the BMP reader"
+sh fuzz/run.sh 60 || failed+=("fuzzing")
 
 if ((${#failed[@]} > 0)); then
     echo "test.sh: FAILED: ${failed[*]}" >&2
