@@ -10,10 +10,12 @@
 
 TForm1* Form1 = nullptr;
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent) {
+// A single border with the system menu only: no minimise or maximise button.
+constexpr Qt::WindowFlags kFrame = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+
+TForm1::TForm1(QWidget* parent) : QWidget(parent, kFrame) {
     ui.setupUi(this);
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(424, 399);
     setFont(pixelFont(QStringLiteral("MS Sans Serif"), 11));
     ui.Image1->installEventFilter(this);

@@ -10,18 +10,20 @@ TForm2* Form2 = nullptr;
 
 namespace {
 
+// Only the minimise and close buttons: the editor is never maximised by hand.
+constexpr Qt::WindowFlags kFrame = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                   Qt::WindowCloseButtonHint;
+
 // The designed client area, used once a maximised editor has been restored.
 const QRect kDesignedGeometry(224, 111, 801, 566);
 
 } // namespace
 
 TForm2::TForm2(QWidget* parent)
-    : QMainWindow(parent), SavePictureDialog1(PictureDialog::Save), editor_(*this, *this, *this) {
+    : QMainWindow(parent, kFrame), SavePictureDialog1(PictureDialog::Save),
+      editor_(*this, *this, *this) {
     ui.setupUi(this);
-    // Only the minimise and close buttons: the editor is never maximised by hand.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
     setUpLook();
     wireHandlers();
     FormCreate();
