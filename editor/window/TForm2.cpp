@@ -34,21 +34,6 @@ void TForm2::setUpLook() {
     ui.lblBrush->setFont(pixelFont(QStringLiteral("Times New Roman"), 21, true));
     ui.seWidth->setFont(pixelFont(QStringLiteral("Times New Roman"), 19));
     ui.mText->setFont(pixelFont(QStringLiteral("Times New Roman"), 16));
-    ui.seWidth->setMinimum(2);
-    ui.seWidth->setMaximum(100);
-    ui.seWidth->setValue(10);
-    const std::pair<SpeedButton*, const char*> glyphs[] = {{ui.sbBrush, "brush"},
-                                                           {ui.sbPen, "pen"},
-                                                           {ui.sbColor, "color"},
-                                                           {ui.sbEraser, "eraser"},
-                                                           {ui.sbNew, "new"},
-                                                           {ui.sbOpen, "open"},
-                                                           {ui.sbRectangle, "rectangle"},
-                                                           {ui.sbBack, "back"},
-                                                           {ui.sbWrite, "write"},
-                                                           {ui.sbFont, "font"}};
-    for (const auto& [button, name] : glyphs)
-        button->setGlyph(QPixmap(QStringLiteral(":/glyphs/%1.bmp").arg(QLatin1String(name))));
     ui.seWidth->setFocus();
 }
 
