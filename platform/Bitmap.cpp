@@ -25,19 +25,19 @@ QRect normalizedBox(int x1, int y1, int x2, int y2) {
                  QPoint(std::max(x1, x2) - 1, std::max(y1, y2) - 1));
 }
 
-int screenDpi() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? qRound(screen->logicalDotsPerInchY()) : 96;
-}
-
 } // namespace
+
+int pointsToPixels(double points) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return qRound(points * (screen ? screen->logicalDotsPerInchY() : 96.0) / 72.0);
+}
 
 TFont defaultDialogFont() {
     // The classic dialog font at 8 points; the face the system puts in its place
     // is looked up when text is first drawn, so creating bitmaps loads no fonts.
     static const TFont font = [] {
         QFont dialogFont(QStringLiteral("MS Shell Dlg 2"));
-        dialogFont.setPixelSize(qRound(8.0 * screenDpi() / 72.0));
+        dialogFont.setPixelSize(pointsToPixels(8));
         return TFont{dialogFont, clWindowText};
     }();
     return font;

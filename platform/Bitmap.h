@@ -29,6 +29,10 @@ struct TFont {
     bool operator==(const TFont&) const = default;
 };
 
+// A font size in points as pixels at the screen's resolution, as the system
+// counts it: 8 points are 11 pixels at 96 dpi.
+int pointsToPixels(double points);
+
 // The system's default dialog font at 8 points for the screen's resolution.
 TFont defaultDialogFont();
 

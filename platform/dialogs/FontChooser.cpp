@@ -6,11 +6,9 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
-#include <QScreen>
 
 namespace {
 
@@ -55,11 +53,6 @@ QBoxLayout* effectsLayout(const QFontDialog& dialog) {
     return qobject_cast<QBoxLayout*>(strikeOut->parentWidget()->layout());
 }
 
-double screenDpi() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->logicalDotsPerInchY() : 96.0;
-}
-
 } // namespace
 
 FontChooser::FontChooser(QWidget* parent) : QFontDialog(parent), colorBox_(makeColorBox()) {
@@ -83,8 +76,7 @@ void FontChooser::setChoice(const TFont& font) {
 
 TFont FontChooser::choice() const {
     QFont font = currentFont();
-    // Points to pixels as the system does it: 8 points are 11 pixels at 96 dpi.
-    font.setPixelSize(qRound(font.pointSizeF() * screenDpi() / 72.0));
+    font.setPixelSize(pointsToPixels(font.pointSizeF()));
     return {font, shownColor()};
 }
 
