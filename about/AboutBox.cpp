@@ -1,8 +1,8 @@
-#include "AboutBox.h"
+#include "about/AboutBox.h"
 
-#include "AuthorContact.h"
-#include "Color.h"
-#include "PixelFont.h"
+#include "about/AuthorContact.h"
+#include "platform/raster/Color.h"
+#include "platform/raster/Font.h"
 #include "ui_AboutBox.h"
 
 #include <QDesktopServices>
@@ -34,7 +34,6 @@ void setColor(QWidget& widget, QPalette::ColorRole role, TColor color) {
 
 TAboutBox::TAboutBox(QWidget* parent)
     : QDialog(parent, dialogFrame), ui(std::make_unique<Ui::TAboutBox>()) {
-    Q_INIT_RESOURCE(about);
     ui->setupUi(this);
     setUpLook();
     wireHandlers();

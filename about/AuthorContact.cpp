@@ -1,4 +1,4 @@
-#include "AuthorContact.h"
+#include "about/AuthorContact.h"
 
 QUrl mailtoLink(const QString& address) {
     return QUrl::fromEncoded("mailto:" + QUrl::toPercentEncoding(address, "@"), QUrl::StrictMode);

@@ -1,50 +1,35 @@
-#include "TForm1.h"
+#include "app/TForm1.h"
 
-#include "PixelFont.h"
-#include "TForm2.h"
+#include "editor/window/TForm2.h"
+#include "platform/raster/Font.h"
+#include "ui_TForm1.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QMouseEvent>
 #include <QScreen>
 
 TForm1* Form1 = nullptr;
 
 // A single border with the system menu only: no minimise or maximise button.
-constexpr Qt::WindowFlags kFrame = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+constexpr Qt::WindowFlags windowFrame = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                        Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent, kFrame) {
-    ui.setupUi(this);
+TForm1::TForm1(QWidget* parent) : QWidget(parent, windowFrame), ui(std::make_unique<Ui::TForm1>()) {
+    ui->setupUi(this);
     setFixedSize(424, 399);
     setFont(pixelFont(QStringLiteral("MS Sans Serif"), 11));
-    ui.Image1->installEventFilter(this);
+    connect(ui->Image1, &ClickLabel::clicked, this, &TForm1::Image1Click);
 }
+
+TForm1::~TForm1() = default;
 
 // The illustration is decoded when the window is first shown, not at creation.
 void TForm1::showEvent(QShowEvent* event) {
-    if (ui.Image1->pixmap().isNull()) {
-        ui.Image1->setPixmap(QPixmap(QStringLiteral(":/title.jpg")));
+    if (ui->Image1->pixmap().isNull()) {
+        ui->Image1->setPixmap(QPixmap(QStringLiteral(":/title.jpg")));
         move(screen()->availableGeometry().center() - rect().center());
     }
     QWidget::showEvent(event);
-}
-
-// A click is a left press and release over the picture.
-bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ui.Image1 && (event->type() == QEvent::MouseButtonPress ||
-                                 event->type() == QEvent::MouseButtonRelease)) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton) {
-            const bool release = event->type() == QEvent::MouseButtonRelease;
-            const bool click = release && pressedOnImage_ &&
-                               ui.Image1->rect().contains(mouse->position().toPoint());
-            pressedOnImage_ = !release;
-            if (click)
-                Image1Click();
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void TForm1::Image1Click() {

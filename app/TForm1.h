@@ -2,26 +2,28 @@
 // The title window: one illustration; a click on it opens the editor. Being
 // created first, it is the main window: closing it ends the program.
 
-#include "ui_TForm1.h"
-
 #include <QWidget>
+#include <memory>
+
+namespace Ui {
+class TForm1;
+}
 
 class TForm1 : public QWidget {
     Q_OBJECT
 
 public:
     explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
 
     void Image1Click();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    Ui::TForm1 ui;
-    bool pressedOnImage_ = false;
+    std::unique_ptr<Ui::TForm1> ui;
 };
 
 extern TForm1* Form1;

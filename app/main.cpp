@@ -1,10 +1,10 @@
 // The program's entry: the application, its three windows in their fixed
 // order of creation, and the message loop.
 
-#include "AboutBox.h"
-#include "Skin.h"
-#include "TForm1.h"
-#include "TForm2.h"
+#include "about/AboutBox.h"
+#include "app/TForm1.h"
+#include "app/skin/Skin.h"
+#include "editor/window/TForm2.h"
 
 #include <QApplication>
 #include <QSettings>

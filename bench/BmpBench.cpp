@@ -4,7 +4,7 @@
 // bytes). One run measures them side by side and ends with the ratios the
 // codec aims at, computed from the medians.
 
-#include "BmpCodec.h"
+#include "platform/bmp/BmpCodec.h"
 
 #include <QBuffer>
 #include <QFile>

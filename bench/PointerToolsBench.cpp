@@ -1,7 +1,7 @@
 // The cost of pointer events: a move must cost what its stamp covers, and a
 // press (the undo copy plus the stamp) about one copy of the drawing.
 
-#include "Editor.h"
+#include "editor/logic/Editor.h"
 
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>

@@ -2,8 +2,8 @@
 // but must never crash, read outside them, leak, or allocate beyond the
 // picture it returns; what it returns must come back unchanged through Save.
 
-#include "BmpCodec.h"
-#include "Errors.h"
+#include "platform/bmp/BmpCodec.h"
+#include "platform/errors/Errors.h"
 
 #include <cstdint>
 #include <cstdlib>

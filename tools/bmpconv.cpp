@@ -2,8 +2,8 @@
 // OUT as its Save writes a drawing, 32 bits a pixel. On failure the error box's
 // text goes to standard error, the status is 1 and OUT is left as it was.
 
-#include "BmpCodec.h"
-#include "Errors.h"
+#include "platform/bmp/BmpCodec.h"
+#include "platform/errors/Errors.h"
 
 #include <QFile>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "MenuBarPress.h"
+#include "app/skin/MenuBarPress.h"
 
 #include <QApplication>
 #include <QMenuBar>

@@ -1,7 +1,7 @@
-#include "Skin.h"
+#include "app/skin/Skin.h"
 
-#include "MenuBarPress.h"
-#include "PlatformStyle.h"
+#include "app/skin/MenuBarPress.h"
+#include "platform/widgets/PlatformStyle.h"
 
 #include <QApplication>
 #include <QFile>
@@ -42,7 +42,6 @@ QPalette skinPalette(const QStyle& style) {
 } // namespace
 
 void applySkin(QApplication& application) {
-    Q_INIT_RESOURCE(skin);
     QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     QApplication::setStyle(new PlatformStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
     QApplication::setPalette(skinPalette(*QApplication::style()));

@@ -1,4 +1,4 @@
-#include "Skin.h"
+#include "app/skin/Skin.h"
 
 #include <QApplication>
 #include <QLibraryInfo>

@@ -1,7 +1,7 @@
 // The commands that act on the drawing as a whole.
 
-#include "BmpCodec.h"
-#include "Editor.h"
+#include "editor/logic/Editor.h"
+#include "platform/bmp/BmpCodec.h"
 
 void Editor::newDrawing() {
     curColor = drawing().brush.color;
@@ -21,7 +21,7 @@ void Editor::back() {
 void Editor::open() {
     if (const std::optional<QString> path = dialogs_.chooseOpenPath())
         openBitmap = Bitmap(readBmpFile(*path)); // a failure leaves the state as it was
-    toolMode = QStringLiteral("image");
+    toolMode = imageTool;
     imagePending = true; // armed even after Cancel: the picture read last time is placed
 }
 

@@ -1,4 +1,4 @@
-#include "Editor.h"
+#include "editor/logic/Editor.h"
 
 Editor::Editor(EditorView& view, EditorDialogs& dialogs, PrintTarget& printer)
     : view_(view), dialogs_(dialogs), printer_(printer) {}
@@ -9,7 +9,7 @@ void Editor::formCreate() {
     bufBitmap = Bitmap();
     openBitmap = Bitmap();
     img.reset();
-    toolMode = QStringLiteral("brush");
+    toolMode = brushTool;
 }
 
 Bitmap& Editor::drawing() {

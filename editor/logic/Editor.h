@@ -7,12 +7,19 @@
 // window repaints only that; every other command may replace the drawing
 // and is followed by a full repaint.
 
-#include "Bitmap.h"
-#include "EditorPorts.h"
+#include "editor/logic/EditorPorts.h"
+#include "platform/raster/Bitmap.h"
 
 #include <QRect>
 #include <QString>
 #include <optional>
+
+// The names of the tools that toolMode holds, compared exactly.
+inline constexpr QLatin1String brushTool("brush");
+inline constexpr QLatin1String penTool("pen");
+inline constexpr QLatin1String rectTool("rect");
+inline constexpr QLatin1String textTool("text");
+inline constexpr QLatin1String imageTool("image");
 
 class Editor {
 public:
@@ -21,7 +28,8 @@ public:
     // Start-up of the editor window.
     void formCreate();
 
-    // Pointer tools; coordinates are drawing pixels.
+    // Pointer tools; coordinates are drawing pixels. A press that creates or
+    // replaces the drawing reports the whole of it, and of the one it replaced.
     QRect press(int x, int y);
     QRect move(int x, int y);
     void release();
@@ -51,7 +59,7 @@ public:
     Bitmap& drawing();
 
     // The shared state, named as the rest of the program speaks of it.
-    QString toolMode = QStringLiteral("brush");
+    QString toolMode = brushTool;
     TColor curColor = clBlack;
     int lineWidth = 10;
     bool mouseHeld = false;

@@ -2,7 +2,7 @@
 // What the drawing logic needs from the editor window, kept narrow so that the
 // logic runs in plain tests with scripted answers.
 
-#include "Bitmap.h"
+#include "platform/raster/Bitmap.h"
 
 #include <QSize>
 #include <QString>

@@ -1,20 +1,22 @@
 // What a press, a move and a release on the drawing area do.
 
-#include "Editor.h"
+#include "editor/logic/Editor.h"
 
 QRect Editor::press(int x, int y) {
+    const bool creating = !img;
     imgBack = drawing(); // the undo copy is taken at every press, whatever the tool
     mouseHeld = true;
-    QRect changed;
-    if (toolMode == QLatin1String("brush") || toolMode == QLatin1String("pen"))
-        changed = stamp(x, y);
-    else if (toolMode == QLatin1String("rect"))
-        changed = rectangleClick(x, y);
-    else if (toolMode == QLatin1String("text"))
-        changed = writeText(x, y);
+    QRect changed = creating ? drawing().rect() : QRect();
+    if (toolMode == brushTool || toolMode == penTool)
+        changed |= stamp(x, y);
+    else if (toolMode == rectTool)
+        changed |= rectangleClick(x, y);
+    else if (toolMode == textTool)
+        changed |= writeText(x, y);
     if (imagePending) {
+        changed |= drawing().rect();
         placePicture(x, y);
-        changed = drawing().rect();
+        changed |= drawing().rect();
     }
     return changed;
 }
@@ -22,7 +24,7 @@ QRect Editor::press(int x, int y) {
 QRect Editor::move(int x, int y) {
     if (!mouseHeld)
         return {};
-    if (toolMode == QLatin1String("brush") || toolMode == QLatin1String("pen"))
+    if (toolMode == brushTool || toolMode == penTool)
         return stamp(x, y);
     return {};
 }
@@ -34,7 +36,7 @@ void Editor::release() {
 // One brush circle or pen square of the current width; nothing joins stamps.
 QRect Editor::stamp(int x, int y) {
     Bitmap& target = drawing();
-    if (toolMode == QLatin1String("brush"))
+    if (toolMode == brushTool)
         return target.ellipse(x, y, x + lineWidth, y + lineWidth);
     return target.rectangle(x, y, x + lineWidth, y + lineWidth);
 }

@@ -3,21 +3,21 @@
 // curColor doubles as the place where Eraser and Write park the brush colour
 // before they turn the brush white, so that Brush, Pen or Rectangle bring it back.
 
-#include "Editor.h"
+#include "editor/logic/Editor.h"
 
 void Editor::selectBrush() {
     restoreColors();
-    toolMode = QStringLiteral("brush");
+    toolMode = brushTool;
 }
 
 void Editor::selectPen() {
     restoreColors();
-    toolMode = QStringLiteral("pen");
+    toolMode = penTool;
 }
 
 void Editor::selectRectangle() {
     restoreColors();
-    toolMode = QStringLiteral("rect");
+    toolMode = rectTool;
     rectPhase = 0;
     rectX = 0;
     rectY = 0;
@@ -26,13 +26,13 @@ void Editor::selectRectangle() {
 void Editor::selectEraser() {
     Bitmap& target = drawing();
     curColor = target.brush.color;
-    toolMode = QStringLiteral("pen");
+    toolMode = penTool;
     target.brush.color = clWhite;
     target.pen.color = clWhite;
 }
 
 void Editor::selectWrite() {
-    toolMode = QStringLiteral("text");
+    toolMode = textTool;
     Bitmap& target = drawing();
     curColor = target.brush.color;
     target.brush.color = clWhite;

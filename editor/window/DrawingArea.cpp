@@ -1,4 +1,4 @@
-#include "DrawingArea.h"
+#include "editor/window/DrawingArea.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,6 +1,7 @@
-#include "TForm2.h"
+#include "editor/window/TForm2.h"
 
-#include "PixelFont.h"
+#include "platform/raster/Font.h"
+#include "ui_TForm2.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -11,54 +12,56 @@ TForm2* Form2 = nullptr;
 namespace {
 
 // Only the minimise and close buttons: the editor is never maximised by hand.
-constexpr Qt::WindowFlags kFrame = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                                   Qt::WindowCloseButtonHint;
+constexpr Qt::WindowFlags windowFrame = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                        Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                        Qt::WindowCloseButtonHint;
 
 // The designed client area, used once a maximised editor has been restored.
-const QRect kDesignedGeometry(224, 111, 801, 566);
+const QRect designedGeometry(224, 111, 801, 566);
 
 } // namespace
 
 TForm2::TForm2(QWidget* parent)
-    : QMainWindow(parent, kFrame), SavePictureDialog1(PictureDialog::Save),
-      editor_(*this, *this, *this) {
-    ui.setupUi(this);
+    : QMainWindow(parent, windowFrame), ui(std::make_unique<Ui::TForm2>()),
+      SavePictureDialog1(PictureDialog::Save), editor_(*this, *this, *this) {
+    ui->setupUi(this);
     setUpLook();
     wireHandlers();
     FormCreate();
 }
 
+TForm2::~TForm2() = default;
+
 void TForm2::setUpLook() {
     setFont(pixelFont(QStringLiteral("MS Sans Serif"), 11));
-    ui.lblBrush->setFont(pixelFont(QStringLiteral("Times New Roman"), 21, true));
-    ui.seWidth->setFont(pixelFont(QStringLiteral("Times New Roman"), 19));
-    ui.mText->setFont(pixelFont(QStringLiteral("Times New Roman"), 16));
-    ui.seWidth->setFocus();
+    ui->lblBrush->setFont(pixelFont(QStringLiteral("Times New Roman"), 21, true));
+    ui->seWidth->setFont(pixelFont(QStringLiteral("Times New Roman"), 19));
+    ui->mText->setFont(pixelFont(QStringLiteral("Times New Roman"), 16));
+    ui->seWidth->setFocus();
 }
 
 void TForm2::wireHandlers() {
-    connect(ui.img, &DrawingArea::painting, this, &TForm2::FormPaint);
-    connect(ui.img, &DrawingArea::mouseDown, this, &TForm2::imgMouseDown);
-    connect(ui.img, &DrawingArea::mouseMove, this, &TForm2::imgMouseMove);
-    connect(ui.img, &DrawingArea::mouseUp, this, &TForm2::imgMouseUp);
-    connect(ui.sbBrush, &SpeedButton::clicked, this, &TForm2::sbBrushClick);
-    connect(ui.sbPen, &SpeedButton::clicked, this, &TForm2::sbPenClick);
-    connect(ui.sbColor, &SpeedButton::clicked, this, &TForm2::sbColorClick);
-    connect(ui.sbEraser, &SpeedButton::clicked, this, &TForm2::sbEraserClick);
-    connect(ui.seWidth, &SpinEdit::changed, this, &TForm2::seWidthChange);
-    connect(ui.sbNew, &SpeedButton::clicked, this, &TForm2::N6Click);
-    connect(ui.sbOpen, &SpeedButton::clicked, this, &TForm2::sbOpenClick);
-    connect(ui.sbRectangle, &SpeedButton::clicked, this, &TForm2::sbRectangleClick);
-    connect(ui.sbBack, &SpeedButton::clicked, this, &TForm2::sbBackClick);
-    connect(ui.sbWrite, &SpeedButton::clicked, this, &TForm2::sbWriteClick);
-    connect(ui.sbFont, &SpeedButton::clicked, this, &TForm2::sbFontClick);
-    connect(ui.N6, &QAction::triggered, this, &TForm2::N6Click);
-    connect(ui.N8, &QAction::triggered, this, &TForm2::sbOpenClick);
-    connect(ui.N3, &QAction::triggered, this, &TForm2::N3Click);
-    connect(ui.N2, &QAction::triggered, this, &TForm2::N2Click);
-    connect(ui.N5, &QAction::triggered, this, &TForm2::N5Click);
-    connect(ui.N7, &QAction::triggered, this, &TForm2::N7Click);
+    connect(ui->img, &DrawingArea::painting, this, &TForm2::FormPaint);
+    connect(ui->img, &DrawingArea::mouseDown, this, &TForm2::imgMouseDown);
+    connect(ui->img, &DrawingArea::mouseMove, this, &TForm2::imgMouseMove);
+    connect(ui->img, &DrawingArea::mouseUp, this, &TForm2::imgMouseUp);
+    connect(ui->sbBrush, &SpeedButton::clicked, this, &TForm2::sbBrushClick);
+    connect(ui->sbPen, &SpeedButton::clicked, this, &TForm2::sbPenClick);
+    connect(ui->sbColor, &SpeedButton::clicked, this, &TForm2::sbColorClick);
+    connect(ui->sbEraser, &SpeedButton::clicked, this, &TForm2::sbEraserClick);
+    connect(ui->seWidth, &SpinEdit::changed, this, &TForm2::seWidthChange);
+    connect(ui->sbNew, &SpeedButton::clicked, this, &TForm2::N6Click);
+    connect(ui->sbOpen, &SpeedButton::clicked, this, &TForm2::sbOpenClick);
+    connect(ui->sbRectangle, &SpeedButton::clicked, this, &TForm2::sbRectangleClick);
+    connect(ui->sbBack, &SpeedButton::clicked, this, &TForm2::sbBackClick);
+    connect(ui->sbWrite, &SpeedButton::clicked, this, &TForm2::sbWriteClick);
+    connect(ui->sbFont, &SpeedButton::clicked, this, &TForm2::sbFontClick);
+    connect(ui->N6, &QAction::triggered, this, &TForm2::N6Click);
+    connect(ui->N8, &QAction::triggered, this, &TForm2::sbOpenClick);
+    connect(ui->N3, &QAction::triggered, this, &TForm2::N3Click);
+    connect(ui->N2, &QAction::triggered, this, &TForm2::N2Click);
+    connect(ui->N5, &QAction::triggered, this, &TForm2::N5Click);
+    connect(ui->N7, &QAction::triggered, this, &TForm2::N7Click);
 }
 
 int TForm2::showModal() {
@@ -94,9 +97,9 @@ void TForm2::changeEvent(QEvent* event) {
     if ((change->oldState() & Qt::WindowMaximized) && windowState() == Qt::WindowNoState) {
         // A restored editor keeps its designed size for the rest of the run.
         restoredOnce_ = true;
-        const QSize client = kDesignedGeometry.size() + QSize(0, menuBar()->sizeHint().height());
+        const QSize client = designedGeometry.size() + QSize(0, menuBar()->sizeHint().height());
         setFixedSize(client);
-        move(kDesignedGeometry.topLeft());
+        move(designedGeometry.topLeft());
     }
 }
 
@@ -106,15 +109,15 @@ void TForm2::paintEvent(QPaintEvent* event) {
 }
 
 QSize TForm2::drawingAreaSize() const {
-    return ui.img->size();
+    return ui->img->size();
 }
 
 QString TForm2::memoText() const {
-    return ui.mText->text();
+    return ui->mText->text();
 }
 
 int TForm2::widthValue() const {
-    return ui.seWidth->value();
+    return ui->seWidth->value();
 }
 
 std::optional<TColor> TForm2::chooseColor() {

@@ -3,20 +3,26 @@
 // menu. Each user action is one handler named after its control and event;
 // the handlers hand the work to the drawing logic.
 
-#include "ColorDialog.h"
-#include "DefaultPrinter.h"
-#include "Editor.h"
-#include "FontDialog.h"
-#include "PictureDialog.h"
-#include "ui_TForm2.h"
+#include "editor/logic/Editor.h"
+#include "platform/dialogs/ColorDialog.h"
+#include "platform/dialogs/FontDialog.h"
+#include "platform/dialogs/PictureDialog.h"
+#include "platform/print/DefaultPrinter.h"
 
+#include <QEventLoop>
 #include <QMainWindow>
+#include <memory>
+
+namespace Ui {
+class TForm2;
+}
 
 class TForm2 : public QMainWindow, private EditorView, private EditorDialogs, private PrintTarget {
     Q_OBJECT
 
 public:
     explicit TForm2(QWidget* parent = nullptr);
+    ~TForm2() override;
 
     // Shows the editor modally: maximised the first time, afterwards in the
     // state it was last closed in. Returns when it is closed (Cancel).
@@ -69,7 +75,7 @@ private:
     // PrintTarget
     void printPage(const QImage& picture) override;
 
-    Ui::TForm2 ui;
+    std::unique_ptr<Ui::TForm2> ui;
     ColorDialog ColorDialog1;
     FontDialog FontDialog1;
     PictureDialog OpenPictureDialog1;

@@ -1,22 +1,23 @@
 // The editor window's handlers: each hands its work to the drawing logic and
 // repaints what changed. Errors end the handler and show the error box.
 
-#include "AboutBox.h"
-#include "ErrorBox.h"
-#include "TForm2.h"
+#include "about/AboutBox.h"
+#include "editor/window/TForm2.h"
+#include "platform/application/ErrorBox.h"
+#include "ui_TForm2.h"
 
 #include <QApplication>
 
 void TForm2::showDrawing(const QRect& changed) {
     const std::optional<Bitmap>& picture = editor_.picture();
-    ui.img->setPicture(picture ? &picture->image() : nullptr);
-    ui.img->update(changed);
+    ui->img->setPicture(picture ? &picture->image() : nullptr);
+    ui->img->update(changed);
 }
 
 // Commands may replace the drawing, so the whole area is repainted after them.
 template <typename Command> void TForm2::runCommand(Command command) {
     guarded([&] { (editor_.*command)(); });
-    showDrawing(ui.img->rect());
+    showDrawing(ui->img->rect());
 }
 
 void TForm2::FormCreate() {
@@ -29,11 +30,9 @@ void TForm2::FormPaint() {
 
 // Every button draws; only a left press captures the mouse (the drawing area sees to that).
 void TForm2::imgMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
-    // A placement replaces the whole drawing, and the first press creates it.
-    const bool wholeDrawing = editor_.imagePending || !editor_.picture();
     QRect changed;
     guarded([&] { changed = editor_.press(x, y); });
-    showDrawing(wholeDrawing ? ui.img->rect() : changed);
+    showDrawing(changed);
 }
 
 void TForm2::imgMouseMove(Qt::KeyboardModifiers, int x, int y) {

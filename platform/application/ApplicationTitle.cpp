@@ -1,4 +1,4 @@
-#include "ApplicationTitle.h"
+#include "platform/application/ApplicationTitle.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "ErrorBox.h"
+#include "platform/application/ErrorBox.h"
 
-#include "ApplicationTitle.h"
+#include "platform/application/ApplicationTitle.h"
 
 #include <QApplication>
 #include <QMessageBox>

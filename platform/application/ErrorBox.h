@@ -3,7 +3,7 @@
 // handler ends that handler and is shown in one message box, after which the
 // program goes on with whatever state the handler left.
 
-#include "Errors.h"
+#include "platform/errors/Errors.h"
 
 #include <QWidget>
 #include <exception>

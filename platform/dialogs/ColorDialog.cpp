@@ -1,4 +1,4 @@
-#include "ColorDialog.h"
+#include "platform/dialogs/ColorDialog.h"
 
 #include <QList>
 

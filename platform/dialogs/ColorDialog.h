@@ -3,8 +3,8 @@
 // first time); the custom colours the user defines stay for the run, kept
 // only when the user confirms.
 
-#include "Color.h"
-#include "LazyDialog.h"
+#include "platform/dialogs/LazyDialog.h"
+#include "platform/raster/Color.h"
 
 #include <QColorDialog>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "FontChooser.h"
+#include "platform/dialogs/FontChooser.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -17,7 +17,7 @@ struct NamedColor {
     const char* name;
 };
 
-const NamedColor kColors[] = {
+const NamedColor namedColors[] = {
     {0x000000, "Черный"},       {0x000080, "Бордовый"},    {0x008000, "Зеленый"},
     {0x008080, "Оливковый"},    {0x800000, "Темно-синий"}, {0x800080, "Фиолетовый"},
     {0x808000, "Сине-зеленый"}, {0x808080, "Серый"},       {0xC0C0C0, "Серебряный"},
@@ -29,7 +29,7 @@ const NamedColor kColors[] = {
 QComboBox* makeColorBox() {
     auto* box = new QComboBox;
     box->setObjectName(QStringLiteral("fontColorBox"));
-    for (const NamedColor& entry : kColors) {
+    for (const NamedColor& entry : namedColors) {
         QPixmap swatch(24, 12);
         swatch.fill(toQColor(entry.color));
         box->addItem(swatch, QString::fromUtf8(entry.name), entry.color);

@@ -2,7 +2,7 @@
 // Qt's font dialog with the colour row of the classic font chooser's effects:
 // one of the sixteen classic colours for the text.
 
-#include "Bitmap.h"
+#include "platform/raster/Font.h"
 
 #include <QFontDialog>
 

@@ -1,4 +1,4 @@
-#include "FontDialog.h"
+#include "platform/dialogs/FontDialog.h"
 
 FontDialog::FontDialog() : font_{QFont(QStringLiteral("Tahoma")), clWindowText} {
     font_.font.setPixelSize(11);

@@ -3,8 +3,8 @@
 // choice "Tahoma" with a character height of 11 pixels, regular, in the
 // window text colour.
 
-#include "FontChooser.h"
-#include "LazyDialog.h"
+#include "platform/dialogs/FontChooser.h"
+#include "platform/dialogs/LazyDialog.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
-#include "PictureDialog.h"
+#include "platform/dialogs/PictureDialog.h"
 
-#include "PicturePreview.h"
+#include "platform/dialogs/PicturePreview.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -3,7 +3,7 @@
 // beside the file list. Each remembers the file last confirmed in it and
 // offers it again at its next showing.
 
-#include "LazyDialog.h"
+#include "platform/dialogs/LazyDialog.h"
 
 #include <QFileDialog>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "PicturePreview.h"
+#include "platform/dialogs/PicturePreview.h"
 
 #include <QDialog>
 #include <QFileInfo>

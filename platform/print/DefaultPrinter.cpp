@@ -1,6 +1,6 @@
-#include "DefaultPrinter.h"
+#include "platform/print/DefaultPrinter.h"
 
-#include "Errors.h"
+#include "platform/errors/Errors.h"
 
 #include <QCoreApplication>
 #include <QPainter>

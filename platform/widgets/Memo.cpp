@@ -1,4 +1,4 @@
-#include "Memo.h"
+#include "platform/widgets/Memo.h"
 
 #include <QTextDocument>
 

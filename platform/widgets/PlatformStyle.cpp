@@ -1,4 +1,4 @@
-#include "PlatformStyle.h"
+#include "platform/widgets/PlatformStyle.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "SpeedButton.h"
+#include "platform/widgets/SpeedButton.h"
 
 #include <QBitmap>
 #include <QStyleOptionButton>

@@ -1,4 +1,4 @@
-#include "SpinEdit.h"
+#include "platform/widgets/SpinEdit.h"
 
 #include <QApplication>
 #include <QKeyEvent>

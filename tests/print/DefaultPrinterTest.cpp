@@ -2,7 +2,7 @@
 // 600 dots-per-inch A4 printer whose printable area starts a quarter inch
 // (150 dots) from the top and the left (passthrough.ppd), writing each page as PDF.
 
-#include "Spooler.h"
+#include "tests/print/Spooler.h"
 
 #include <QFile>
 #include <QPainter>
@@ -11,9 +11,9 @@
 
 namespace {
 
-const QString kQueue = QStringLiteral("inkfolio-test");
-constexpr int kDpi = 600;
-constexpr int kPrintableCorner = 150;
+const QString testQueue = QStringLiteral("inkfolio-test");
+constexpr int printerDpi = 600;
+constexpr int printableCorner = 150;
 
 // Colours that change from pixel to pixel in all three channels, which any
 // resampling or lossy compression would alter.
@@ -52,11 +52,11 @@ private:
 };
 
 void DefaultPrinterTest::init() {
-    QFile::remove(spooler::pageFile(kQueue));
+    QFile::remove(spooler::pageFile(testQueue));
 }
 
 void DefaultPrinterTest::cleanup() {
-    spooler::keepOnly({kQueue});
+    spooler::keepOnly({testQueue});
 }
 
 // One job on the queue, written out.
@@ -73,8 +73,8 @@ void DefaultPrinterTest::printAndWait(DefaultPrinter& printer, const QImage& pic
 void DefaultPrinterTest::pictureAtOneDotAPixel() {
     DefaultPrinter printer;
     const QImage picture = testPicture();
-    printAndWait(printer, picture, kQueue);
-    const QString page = spooler::pageFile(kQueue);
+    printAndWait(printer, picture, testQueue);
+    const QString page = spooler::pageFile(testQueue);
 
     const QMap<QString, QString> info = spooler::pdfInfo(page);
     QCOMPARE(info.value("Pages"), "1");
@@ -85,15 +85,15 @@ void DefaultPrinterTest::pictureAtOneDotAPixel() {
     QCOMPARE(embedded[0], picture);
 
     constexpr int margin = 10;
-    const QRect corner = QRect(QPoint(kPrintableCorner, kPrintableCorner), picture.size())
+    const QRect corner = QRect(QPoint(printableCorner, printableCorner), picture.size())
                              .marginsAdded({margin, margin, margin, margin});
-    QCOMPARE(spooler::renderedPage(page, kDpi, corner), onWhite(picture, margin));
+    QCOMPARE(spooler::renderedPage(page, printerDpi, corner), onWhite(picture, margin));
 }
 
 void DefaultPrinterTest::emptyPictureGivesABlankPage() {
     DefaultPrinter printer;
-    printAndWait(printer, QImage(), kQueue);
-    const QString page = spooler::pageFile(kQueue);
+    printAndWait(printer, QImage(), testQueue);
+    const QString page = spooler::pageFile(testQueue);
     QCOMPARE(spooler::pdfInfo(page).value("Pages"), "1");
     QVERIFY(spooler::embeddedPictures(page).isEmpty());
     const QImage rendered = spooler::renderedPage(page, 20, {});
@@ -107,19 +107,19 @@ void DefaultPrinterTest::printWhileAPageIsHandedOver() {
     DefaultPrinter printer;
     QString nestedError = QStringLiteral("never ran");
     QTimer::singleShot(0, [&] { nestedError = spooler::printError(printer, testPicture()); });
-    printAndWait(printer, testPicture(), kQueue);
+    printAndWait(printer, testPicture(), testQueue);
     QCOMPARE(nestedError, QString(Messages::printingInProgress));
-    QCOMPARE(spooler::embeddedPictures(spooler::pageFile(kQueue)).size(), 1);
+    QCOMPARE(spooler::embeddedPictures(spooler::pageFile(testQueue)).size(), 1);
 }
 
 // A printer made default after the first Print gets no jobs from this run.
 void DefaultPrinterTest::printerKeptForTheRun() {
     const QString newer = QStringLiteral("newer");
     DefaultPrinter printer;
-    printAndWait(printer, testPicture(), kQueue);
+    printAndWait(printer, testPicture(), testQueue);
     spooler::addQueue(newer);
     spooler::makeDefault(newer);
-    printAndWait(printer, testPicture(), kQueue);
+    printAndWait(printer, testPicture(), testQueue);
     QCOMPARE(spooler::completedJobs(newer), 0);
 
     DefaultPrinter nextRun;
@@ -133,13 +133,13 @@ void DefaultPrinterTest::printerGoneIsNotValid() {
     spooler::makeDefault(doomed);
     DefaultPrinter printer;
     printAndWait(printer, testPicture(), doomed);
-    spooler::makeDefault(kQueue);
+    spooler::makeDefault(testQueue);
     spooler::removeQueue(doomed);
 
-    const int before = spooler::completedJobs(kQueue);
+    const int before = spooler::completedJobs(testQueue);
     QCOMPARE(spooler::printError(printer, testPicture()), QString(Messages::printerNotValid));
     QVERIFY(spooler::idle());
-    QCOMPARE(spooler::completedJobs(kQueue), before);
+    QCOMPARE(spooler::completedJobs(testQueue), before);
 }
 
 QTEST_MAIN(DefaultPrinterTest)

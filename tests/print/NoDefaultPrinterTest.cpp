@@ -1,12 +1,12 @@
 // Printing on a scheduler that starts without queues (with-cups.sh --no-queue).
 
-#include "Spooler.h"
+#include "tests/print/Spooler.h"
 
 #include <QtTest>
 
 namespace {
 
-const QString kNoDefault = QString(Messages::noDefaultPrinter);
+const QString noDefaultMessage = QString(Messages::noDefaultPrinter);
 
 QImage smallPicture() {
     QImage picture(4, 3, QImage::Format_RGB32);
@@ -29,10 +29,10 @@ private slots:
 // among them.
 void NoDefaultPrinterTest::noPrinterAtAll() {
     DefaultPrinter printer;
-    QCOMPARE(spooler::printError(printer, smallPicture()), kNoDefault);
+    QCOMPARE(spooler::printError(printer, smallPicture()), noDefaultMessage);
     spooler::addQueue(QStringLiteral("late"));
     spooler::makeDefault(QStringLiteral("late"));
-    QCOMPARE(spooler::printError(printer, smallPicture()), kNoDefault);
+    QCOMPARE(spooler::printError(printer, smallPicture()), noDefaultMessage);
     QVERIFY(spooler::idle());
     QCOMPARE(spooler::completedJobs(QStringLiteral("late")), 0);
 }
@@ -43,7 +43,7 @@ void NoDefaultPrinterTest::defaultLookedUpUntilFound() {
     const QString queue = QStringLiteral("plain");
     spooler::addQueue(queue);
     DefaultPrinter printer;
-    QCOMPARE(spooler::printError(printer, smallPicture()), kNoDefault);
+    QCOMPARE(spooler::printError(printer, smallPicture()), noDefaultMessage);
     QVERIFY(spooler::idle());
     QCOMPARE(spooler::completedJobs(queue), 0);
 

@@ -3,8 +3,8 @@
 // pages its queues write: queues added and removed with lpadmin, jobs counted
 // with lpstat, and the PDF of a page read with poppler's tools.
 
-#include "DefaultPrinter.h"
-#include "Errors.h"
+#include "platform/errors/Errors.h"
+#include "platform/print/DefaultPrinter.h"
 
 #include <QColorSpace>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "Bitmap.h"
+#include "platform/raster/Bitmap.h"
 
-#include "PixelMap.h"
+#include "tests/unit/PixelMap.h"
 
 #include <gtest/gtest.h>
 

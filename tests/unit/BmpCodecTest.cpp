@@ -1,6 +1,6 @@
-#include "BmpCodec.h"
+#include "platform/bmp/BmpCodec.h"
 
-#include "Errors.h"
+#include "platform/errors/Errors.h"
 
 #include <QColorSpace>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "BmpCodec.h"
-#include "EditorFakes.h"
-#include "PixelMap.h"
+#include "platform/bmp/BmpCodec.h"
+#include "tests/unit/EditorFakes.h"
+#include "tests/unit/PixelMap.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -94,7 +94,8 @@ TEST_F(DocumentCommands, OpenReadsThePictureAndArmsThePlacement) {
     EXPECT_EQ(editor.openBitmap.image(), picture.image());
     EXPECT_EQ(editor.toolMode, "image");
     EXPECT_TRUE(editor.imagePending);
-    editor.press(5, 5);
+    const QRect changed = editor.press(5, 5);
+    EXPECT_EQ(changed, editor.picture()->rect()); // the placement repaints the whole drawing
     EXPECT_EQ(at(5, 5), clTestRed);
     EXPECT_EQ(at(6, 5), clWhite);
 }

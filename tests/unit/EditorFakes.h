@@ -1,8 +1,8 @@
 #pragma once
 // Scripted stand-ins for the editor window, its choosers and the printer.
 
-#include "Editor.h"
-#include "Errors.h"
+#include "editor/logic/Editor.h"
+#include "platform/errors/Errors.h"
 
 #include <deque>
 #include <functional>

@@ -1,5 +1,5 @@
-#include "ApplicationTitle.h"
-#include "Errors.h"
+#include "platform/application/ApplicationTitle.h"
+#include "platform/errors/Errors.h"
 
 #include <gtest/gtest.h>
 

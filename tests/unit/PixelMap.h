@@ -1,7 +1,7 @@
 #pragma once
 // Pixel maps as rows of characters, so shape tests read as pictures.
 
-#include "Bitmap.h"
+#include "platform/raster/Bitmap.h"
 
 #include <map>
 #include <string>

@@ -1,5 +1,5 @@
-#include "EditorFakes.h"
-#include "PixelMap.h"
+#include "tests/unit/EditorFakes.h"
+#include "tests/unit/PixelMap.h"
 
 #include <QFontMetrics>
 #include <gtest/gtest.h>
@@ -21,7 +21,8 @@ TEST_F(PointerTools, StartUpLeavesNoDrawingAndTheStartValues) {
 }
 
 TEST_F(PointerTools, FirstPressDrawsABlackCircleOfTenOnAWhiteDrawingOfTheAreasSize) {
-    EXPECT_EQ(editor.press(5, 5), QRect(5, 5, 10, 10));
+    // The press that creates the drawing reports all of it.
+    EXPECT_EQ(editor.press(5, 5), QRect(QPoint(), view.area));
     ASSERT_EQ(editor.picture()->rect(), QRect(QPoint(), view.area));
     EXPECT_EQ(at(10, 10), clBlack); // filled with the brush, which is curColor
     EXPECT_EQ(at(5, 5), clWhite);   // the box's corner lies outside the circle
@@ -70,6 +71,7 @@ TEST_F(PointerTools, HeldPressKeepsStampingUntilARelease) {
 TEST_F(PointerTools, PenStampsSquaresAndWidthsAreNotClamped) {
     editor.toolMode = "pen";
     editor.lineWidth = 3;
+    editor.press(30, 20);
     EXPECT_EQ(editor.press(1, 1), QRect(1, 1, 3, 3));
     EXPECT_EQ(at(1, 1), clBlack);
     EXPECT_EQ(at(3, 3), clBlack);
@@ -98,6 +100,7 @@ TEST_F(PointerTools, RectangleNeedsTwoPressesAndUsesABlackOutline) {
 
 TEST_F(PointerTools, TextDrawsTheMemoAsOneLineAndAnEmptyMemoNothing) {
     editor.toolMode = "text";
+    editor.press(2, 2); // creates the drawing
     EXPECT_TRUE(editor.press(2, 2).isNull());
     EXPECT_TRUE(editor.imgBack.rect() == editor.picture()->rect()); // the copy was still taken
     view.area = {300, 60};

@@ -1,5 +1,5 @@
-#include "EditorFakes.h"
-#include "PixelMap.h"
+#include "tests/unit/EditorFakes.h"
+#include "tests/unit/PixelMap.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The About window: its stored layout and texts, how it closes, where it shows, and the mail
 // link that its author line hands to the desktop.
 
-#include "AboutBox.h"
+#include "about/AboutBox.h"
 
-#include "AuthorContact.h"
-#include "ClickLabel.h"
+#include "about/AuthorContact.h"
+#include "platform/widgets/ClickLabel.h"
 
 #include <QDesktopServices>
 #include <QLabel>

@@ -1,9 +1,9 @@
 // The colour and font choosers: what they open at, what a confirmation or a
 // cancel keeps, and the font chooser's colour row.
 
-#include "ColorDialog.h"
-#include "DialogDriver.h"
-#include "FontDialog.h"
+#include "platform/dialogs/ColorDialog.h"
+#include "platform/dialogs/FontDialog.h"
+#include "tests/widget/DialogDriver.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,9 +1,9 @@
 // The editor window's layout and wiring: controls reach the drawing logic,
 // and the drawing area repaints only what a stroke changed.
 
-#include "SpeedButton.h"
-#include "SpinEdit.h"
-#include "TForm2.h"
+#include "editor/window/TForm2.h"
+#include "platform/widgets/SpeedButton.h"
+#include "platform/widgets/SpinEdit.h"
 
 #include <QMenuBar>
 #include <QPaintEvent>

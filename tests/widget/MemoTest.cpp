@@ -1,4 +1,4 @@
-#include "Memo.h"
+#include "platform/widgets/Memo.h"
 
 #include <QLineEdit>
 #include <QTextBlock>

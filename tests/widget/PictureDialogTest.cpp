@@ -1,10 +1,10 @@
 // The picture-open and picture-save dialogs: file types, initial folder and
 // file, typed names, and the preview pane.
 
-#include "PictureDialog.h"
+#include "platform/dialogs/PictureDialog.h"
 
-#include "DialogDriver.h"
-#include "PicturePreview.h"
+#include "platform/dialogs/PicturePreview.h"
+#include "tests/widget/DialogDriver.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

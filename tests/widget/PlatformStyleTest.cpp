@@ -1,6 +1,6 @@
-#include "PlatformStyle.h"
+#include "platform/widgets/PlatformStyle.h"
 
-#include "SpinEdit.h"
+#include "platform/widgets/SpinEdit.h"
 
 #include <QStyleFactory>
 #include <QtTest>

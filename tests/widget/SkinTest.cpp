@@ -2,11 +2,11 @@
 // windows and the standard dialogs, the controls still acting as they did, the menu bar's command
 // item acting on the press, and Qt's own texts in Russian.
 
-#include "Skin.h"
+#include "app/skin/Skin.h"
 
-#include "DrawingArea.h"
-#include "SpeedButton.h"
-#include "SpinEdit.h"
+#include "editor/window/DrawingArea.h"
+#include "platform/widgets/SpeedButton.h"
+#include "platform/widgets/SpinEdit.h"
 
 #include <QAbstractFileIconProvider>
 #include <QColorDialog>

@@ -1,6 +1,6 @@
-#include "SpeedButton.h"
+#include "platform/widgets/SpeedButton.h"
 
-#include "PlatformStyle.h"
+#include "platform/widgets/PlatformStyle.h"
 
 #include <QLineEdit>
 #include <QSignalSpy>

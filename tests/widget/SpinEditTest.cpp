@@ -1,6 +1,6 @@
-#include "SpinEdit.h"
+#include "platform/widgets/SpinEdit.h"
 
-#include "PlatformStyle.h"
+#include "platform/widgets/PlatformStyle.h"
 
 #include <QClipboard>
 #include <QLineEdit>

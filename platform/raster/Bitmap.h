@@ -8,9 +8,9 @@
 //
 // Copies are deep: a drawing is never shared between owners.
 
-#include "Color.h"
+#include "platform/raster/Color.h"
+#include "platform/raster/Font.h"
 
-#include <QFont>
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -22,19 +22,6 @@ struct TPen {
 struct TBrush {
     TColor color = clWhite; // always solid
 };
-
-struct TFont {
-    QFont font;
-    TColor color = clWindowText;
-    bool operator==(const TFont&) const = default;
-};
-
-// A font size in points as pixels at the screen's resolution, as the system
-// counts it: 8 points are 11 pixels at 96 dpi.
-int pointsToPixels(double points);
-
-// The system's default dialog font at 8 points for the screen's resolution.
-TFont defaultDialogFont();
 
 // Only the plain source copy is ever used; the setting exists because a
 // placement sets it explicitly before copying.

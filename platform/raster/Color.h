@@ -11,14 +11,12 @@ inline constexpr TColor clBlack = 0x000000;
 inline constexpr TColor clWhite = 0xFFFFFF;
 inline constexpr TColor clNavy = 0x800000;
 inline constexpr TColor clWindowText = 0x80000008;
-inline constexpr TColor clBtnFace = 0x8000000F;
-inline constexpr TColor clInfoBk = 0x80000018;
 
 constexpr bool isSystemColor(TColor color) {
     return (color & 0xFF000000) == 0x80000000;
 }
 
-// Resolves system colours to the classic desktop values; plain colours pass through.
+// Resolves a system colour to its classic desktop value; plain colours pass through.
 TColor colorToRgb(TColor color);
 
 // The pixel value of a colour in a Format_RGB32 image (0xFFRRGGBB).

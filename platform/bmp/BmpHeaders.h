@@ -3,7 +3,7 @@
 // the colour table, read one after another, and what they say of the pixel
 // data that follows them.
 
-#include "BmpPixels.h"
+#include "platform/bmp/BmpPixels.h"
 
 class BmpSource;
 class PlatformError;

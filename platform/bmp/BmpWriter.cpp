@@ -1,8 +1,8 @@
 // Writing BMP files: a 14-byte file header, a 40-byte info header and the
 // pixel rows at 32 bits a pixel, bottom row first, with no colour table.
 
-#include "BmpCodec.h"
-#include "Errors.h"
+#include "platform/bmp/BmpCodec.h"
+#include "platform/errors/Errors.h"
 
 #include <QDir>
 #include <QFile>

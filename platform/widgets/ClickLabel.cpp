@@ -1,4 +1,4 @@
-#include "ClickLabel.h"
+#include "platform/widgets/ClickLabel.h"
 
 #include <QMouseEvent>
 

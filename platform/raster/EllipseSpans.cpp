@@ -1,4 +1,4 @@
-#include "EllipseSpans.h"
+#include "platform/raster/EllipseSpans.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // an escape: end of line, end of bitmap, a jump forward, or indices given one by
 // one.
 
-#include "BmpPixels.h"
+#include "platform/bmp/BmpPixels.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "BmpSource.h"
+#include "platform/bmp/BmpSource.h"
 
-#include "Errors.h"
+#include "platform/errors/Errors.h"
 
 #include <QFile>
 #include <algorithm>

@@ -1,10 +1,10 @@
 // Reading BMP files: the headers, colour masks and colour table one after
 // another, then the pixel data, uncompressed or run-length encoded.
 
-#include "BmpCodec.h"
-#include "BmpHeaders.h"
-#include "BmpSource.h"
-#include "Errors.h"
+#include "platform/bmp/BmpCodec.h"
+#include "platform/bmp/BmpHeaders.h"
+#include "platform/bmp/BmpSource.h"
+#include "platform/errors/Errors.h"
 
 #include <QDir>
 #include <QFileInfo>

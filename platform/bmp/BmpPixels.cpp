@@ -1,4 +1,4 @@
-#include "BmpPixels.h"
+#include "platform/bmp/BmpPixels.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,4 +1,4 @@
-#include "Errors.h"
+#include "platform/errors/Errors.h"
 
 #include <cstring>
 

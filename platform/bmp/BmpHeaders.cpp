@@ -1,8 +1,8 @@
-#include "BmpHeaders.h"
+#include "platform/bmp/BmpHeaders.h"
 
-#include "BmpCodec.h"
-#include "BmpSource.h"
-#include "Errors.h"
+#include "platform/bmp/BmpCodec.h"
+#include "platform/bmp/BmpSource.h"
+#include "platform/errors/Errors.h"
 
 #include <algorithm>
 #include <bit>

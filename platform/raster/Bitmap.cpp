@@ -1,20 +1,18 @@
-#include "Bitmap.h"
+#include "platform/raster/Bitmap.h"
 
-#include "EllipseSpans.h"
+#include "platform/raster/EllipseSpans.h"
 
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QPainter>
-#include <QScreen>
 #include <algorithm>
 #include <cstring>
 
 namespace {
 
-constexpr auto kFormat = QImage::Format_RGB32;
+constexpr auto pixelFormat = QImage::Format_RGB32;
 
 QImage whiteImage(int width, int height) {
-    QImage image(width, height, kFormat);
+    QImage image(width, height, pixelFormat);
     image.fill(colorToPixel(clWhite));
     return image;
 }
@@ -27,28 +25,12 @@ QRect normalizedBox(int x1, int y1, int x2, int y2) {
 
 } // namespace
 
-int pointsToPixels(double points) {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return qRound(points * (screen ? screen->logicalDotsPerInchY() : 96.0) / 72.0);
-}
-
-TFont defaultDialogFont() {
-    // The classic dialog font at 8 points; the face the system puts in its place
-    // is looked up when text is first drawn, so creating bitmaps loads no fonts.
-    static const TFont font = [] {
-        QFont dialogFont(QStringLiteral("MS Shell Dlg 2"));
-        dialogFont.setPixelSize(pointsToPixels(8));
-        return TFont{dialogFont, clWindowText};
-    }();
-    return font;
-}
-
 Bitmap::Bitmap(int width, int height) {
     resize(width, height);
 }
 
 Bitmap::Bitmap(QImage image)
-    : width_(image.width()), height_(image.height()), image_(image.convertToFormat(kFormat)) {}
+    : width_(image.width()), height_(image.height()), image_(image.convertToFormat(pixelFormat)) {}
 
 Bitmap::Bitmap(const Bitmap& other)
     : pen(other.pen), brush(other.brush), font(other.font), copyMode(other.copyMode),
