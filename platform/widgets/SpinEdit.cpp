@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QStyleOptionSpinBox>
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -18,6 +20,7 @@ static std::optional<int> wholeNumber(const QString& text) {
 
 SpinEdit::SpinEdit(QWidget* parent) : QAbstractSpinBox(parent) {
     connect(lineEdit(), &QLineEdit::textChanged, this, &SpinEdit::changed);
+    connect(&arrowRepeat_, &QTimer::timeout, this, &SpinEdit::repeatHeldArrow);
     setValue(0);
 }
 
@@ -114,4 +117,90 @@ void SpinEdit::wheelEvent(QWheelEvent* event) {
 void SpinEdit::contextMenuEvent(QContextMenuEvent* event) {
     const std::unique_ptr<QMenu> menu(lineEdit()->createStandardContextMenu());
     menu->exec(event->globalPos());
+}
+
+QStyle::SubControl SpinEdit::arrowAt(QPoint point) const {
+    QStyleOptionSpinBox option;
+    initStyleOption(&option);
+    const QStyle::SubControl hit =
+        style()->hitTestComplexControl(QStyle::CC_SpinBox, &option, point, this);
+    return hit == QStyle::SC_SpinBoxUp || hit == QStyle::SC_SpinBoxDown ? hit : QStyle::SC_None;
+}
+
+// A press on an arrow steps nothing yet: the steps come from holding it and
+// from releasing it over the arrow.
+void SpinEdit::mousePressEvent(QMouseEvent* event) {
+    const QStyle::SubControl arrow = arrowAt(event->position().toPoint());
+    if (event->button() != Qt::LeftButton || arrow == QStyle::SC_None ||
+        stepEnabled() == StepNone) {
+        QAbstractSpinBox::mousePressEvent(event);
+        return;
+    }
+    heldArrow_ = arrow;
+    pointerOnHeldArrow_ = true;
+    arrowRepeat_.start(
+        style()->styleHint(QStyle::SH_SpinBox_ClickAutoRepeatThreshold, nullptr, this));
+    update();
+    event->accept();
+}
+
+void SpinEdit::mouseMoveEvent(QMouseEvent* event) {
+    QAbstractSpinBox::mouseMoveEvent(event);
+    if (heldArrow_ == QStyle::SC_None)
+        return;
+    const bool onArrow = arrowAt(event->position().toPoint()) == heldArrow_;
+    if (onArrow != pointerOnHeldArrow_) {
+        pointerOnHeldArrow_ = onArrow;
+        update();
+    }
+}
+
+void SpinEdit::mouseReleaseEvent(QMouseEvent* event) {
+    QAbstractSpinBox::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton || heldArrow_ == QStyle::SC_None)
+        return;
+    if (arrowAt(event->position().toPoint()) == heldArrow_)
+        stepHeldArrow();
+    releaseArrow();
+}
+
+// The repeat keeps its rhythm while the pointer is away from the arrow, and
+// steps again once the pointer is back on it.
+void SpinEdit::repeatHeldArrow() {
+    arrowRepeat_.setInterval(
+        style()->styleHint(QStyle::SH_SpinBox_ClickAutoRepeatRate, nullptr, this));
+    if (pointerOnHeldArrow_)
+        stepHeldArrow();
+}
+
+void SpinEdit::stepHeldArrow() {
+    stepBy(heldArrow_ == QStyle::SC_SpinBoxUp ? 1 : -1);
+}
+
+void SpinEdit::releaseArrow() {
+    arrowRepeat_.stop();
+    heldArrow_ = QStyle::SC_None;
+    pointerOnHeldArrow_ = false;
+    update();
+}
+
+// A hidden or disabled field gets no release, so its repeat ends here.
+void SpinEdit::hideEvent(QHideEvent* event) {
+    QAbstractSpinBox::hideEvent(event);
+    releaseArrow();
+}
+
+void SpinEdit::changeEvent(QEvent* event) {
+    QAbstractSpinBox::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange && !isEnabled())
+        releaseArrow();
+}
+
+// The held arrow looks pressed while the pointer is on it.
+void SpinEdit::initStyleOption(QStyleOptionSpinBox* option) const {
+    QAbstractSpinBox::initStyleOption(option);
+    if (!pointerOnHeldArrow_)
+        return;
+    option->activeSubControls = heldArrow_;
+    option->state |= QStyle::State_Sunken;
 }

@@ -2,9 +2,12 @@
 // A number field whose value is read from its text at every change: a number
 // outside minimum..maximum stays in force until the focus moves to another
 // control of the window, and a text that is no whole number reads as the minimum.
-// The arrow timing and the single steps come from PlatformStyle.
+// An arrow steps when released over it and repeats while held; the timing comes from
+// PlatformStyle.
 
 #include <QAbstractSpinBox>
+#include <QStyle>
+#include <QTimer>
 
 class SpinEdit : public QAbstractSpinBox {
     Q_OBJECT
@@ -40,11 +43,28 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void initStyleOption(QStyleOptionSpinBox* option) const override;
+
+    // Runs from a press on an arrow until its release: first after the repeat
+    // pause, then at the repeat rate.
+    QTimer& arrowRepeat() { return arrowRepeat_; }
 
 private:
     bool isTypingAllowed(const QKeyEvent& event) const;
     void clampIntoRange();
+    QStyle::SubControl arrowAt(QPoint point) const;
+    void repeatHeldArrow();
+    void stepHeldArrow();
+    void releaseArrow();
 
     int minimum_ = 0;
     int maximum_ = 100;
+    QStyle::SubControl heldArrow_ = QStyle::SC_None;
+    bool pointerOnHeldArrow_ = false;
+    QTimer arrowRepeat_;
 };

@@ -19,6 +19,22 @@ struct ProbedSpinEdit : SpinEdit {
         initStyleOption(&option);
         return style()->subControlRect(QStyle::CC_SpinBox, &option, arrow, this).center();
     }
+    // The arrow drawn pressed, or SC_None.
+    QStyle::SubControl pressedArrow() const {
+        QStyleOptionSpinBox option;
+        initStyleOption(&option);
+        const bool sunken = option.state & QStyle::State_Sunken;
+        return sunken ? QStyle::SubControl(option.activeSubControls.toInt()) : QStyle::SC_None;
+    }
+
+    // How long the arrow's repeat waits now; 0 when it is not running.
+    int repeatWait() { return arrowRepeat().isActive() ? arrowRepeat().interval() : 0; }
+    // Lets the repeat's time run out, as its timer does.
+    void fireRepeat() {
+        QVERIFY(arrowRepeat().isActive());
+        QTimerEvent tick(arrowRepeat().timerId());
+        QCoreApplication::sendEvent(&arrowRepeat(), &tick);
+    }
 };
 
 // The width field as the tool panel has it, with another control to move the focus to.
@@ -123,17 +139,130 @@ private slots:
         QCOMPARE(panel.field->text(), stepped);
     }
 
-    void arrowButtonsStep() {
+    void arrowStepsWhenReleasedOverIt_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStyle::SubControl>("arrow");
+        QTest::addColumn<Qt::MouseButton>("button");
+        QTest::addColumn<QString>("releasedOn"); // "arrow", "other arrow", "text", "outside"
+        QTest::addColumn<QString>("stepped");
+        const auto up = QStyle::SC_SpinBoxUp;
+        const auto down = QStyle::SC_SpinBoxDown;
+        QTest::newRow("up") << "10" << up << Qt::LeftButton << "arrow"
+                            << "11";
+        QTest::newRow("down") << "100" << down << Qt::LeftButton << "arrow"
+                              << "99";
+        QTest::newRow("up from letters") << "abc" << up << Qt::LeftButton << "arrow"
+                                         << "3";
+        QTest::newRow("down from empty") << "" << down << Qt::LeftButton << "arrow"
+                                         << "2";
+        QTest::newRow("up from above") << "250" << up << Qt::LeftButton << "arrow"
+                                       << "100";
+        QTest::newRow("up at maximum") << "100" << up << Qt::LeftButton << "arrow"
+                                       << "100";
+        QTest::newRow("dragged onto the text") << "10" << up << Qt::LeftButton << "text"
+                                               << "10";
+        QTest::newRow("dragged onto the other arrow")
+            << "10" << down << Qt::LeftButton << "other arrow"
+            << "10";
+        QTest::newRow("dragged out of the field") << "10" << up << Qt::LeftButton << "outside"
+                                                  << "10";
+        QTest::newRow("right button") << "10" << up << Qt::RightButton << "arrow"
+                                      << "10";
+    }
+    void arrowStepsWhenReleasedOverIt() {
+        QFETCH(QString, text);
+        QFETCH(QStyle::SubControl, arrow);
+        QFETCH(Qt::MouseButton, button);
+        QFETCH(QString, releasedOn);
+        QFETCH(QString, stepped);
         Panel panel;
         QVERIFY(panel.show());
-        panel.field->setText("abc");
-        QTest::mouseClick(panel.field, Qt::LeftButton, {},
-                          panel.field->arrowCentre(QStyle::SC_SpinBoxUp));
-        QCOMPARE(panel.field->text(), "3");
-        panel.field->setText("100");
-        QTest::mouseClick(panel.field, Qt::LeftButton, {},
-                          panel.field->arrowCentre(QStyle::SC_SpinBoxDown));
-        QCOMPARE(panel.field->text(), "99");
+        ProbedSpinEdit* field = panel.field;
+        field->setText(text);
+        const auto other =
+            arrow == QStyle::SC_SpinBoxUp ? QStyle::SC_SpinBoxDown : QStyle::SC_SpinBoxUp;
+        const QPoint release = releasedOn == "arrow"         ? field->arrowCentre(arrow)
+                               : releasedOn == "other arrow" ? field->arrowCentre(other)
+                               : releasedOn == "text"        ? QPoint(10, 15)
+                                                             : QPoint(-30, 60);
+        QTest::mousePress(field, button, {}, field->arrowCentre(arrow));
+        QCOMPARE(field->text(), text);
+        QTest::mouseMove(field, release);
+        QTest::mouseRelease(field, button, {}, release);
+        QCOMPARE(field->text(), stepped);
+        QCOMPARE(field->repeatWait(), 0);
+        QCOMPARE(field->pressedArrow(), QStyle::SC_None);
+    }
+
+    void heldArrowRepeatsWhileThePointerStaysOnIt() {
+        Panel panel;
+        QVERIFY(panel.show());
+        ProbedSpinEdit* field = panel.field;
+        const QPoint up = field->arrowCentre(QStyle::SC_SpinBoxUp);
+        QTest::mousePress(field, Qt::LeftButton, {}, up);
+        QCOMPARE(field->pressedArrow(), QStyle::SC_SpinBoxUp);
+        QCOMPARE(field->repeatWait(), 400);
+        QStringList texts;
+        for (int tick = 0; tick < 3; ++tick) {
+            field->fireRepeat();
+            texts << field->text();
+            QCOMPARE(field->repeatWait(), 100);
+        }
+        QCOMPARE(texts, (QStringList{"11", "12", "13"}));
+
+        QTest::mouseMove(field, QPoint(10, 15)); // onto the text
+        QCOMPARE(field->pressedArrow(), QStyle::SC_None);
+        field->fireRepeat();
+        field->fireRepeat();
+        QCOMPARE(field->text(), "13");
+
+        QTest::mouseMove(field, up);
+        QCOMPARE(field->pressedArrow(), QStyle::SC_SpinBoxUp);
+        field->fireRepeat();
+        QCOMPARE(field->text(), "14");
+        QTest::mouseRelease(field, Qt::LeftButton, {}, up);
+        QCOMPARE(field->text(), "15");
+        QCOMPARE(field->repeatWait(), 0);
+    }
+
+    void leavingTheArrowDuringThePauseDelaysTheFirstStep() {
+        Panel panel;
+        QVERIFY(panel.show());
+        ProbedSpinEdit* field = panel.field;
+        const QPoint down = field->arrowCentre(QStyle::SC_SpinBoxDown);
+        QTest::mousePress(field, Qt::LeftButton, {}, down);
+        QTest::mouseMove(field, QPoint(-30, 60));
+        field->fireRepeat(); // the pause ends off the arrow
+        QCOMPARE(field->text(), "10");
+        QTest::mouseMove(field, down);
+        QCOMPARE(field->repeatWait(), 100);
+        field->fireRepeat();
+        QCOMPARE(field->text(), "9");
+        QTest::mouseRelease(field, Qt::LeftButton, {}, down);
+        QCOMPARE(field->text(), "8");
+    }
+
+    void repeatEndsWhenTheFieldCanNoLongerBeReleased_data() {
+        QTest::addColumn<bool>("hide");
+        QTest::newRow("hidden") << true;
+        QTest::newRow("disabled") << false;
+    }
+    void repeatEndsWhenTheFieldCanNoLongerBeReleased() {
+        QFETCH(bool, hide);
+        Panel panel;
+        QVERIFY(panel.show());
+        ProbedSpinEdit* field = panel.field;
+        QTest::mousePress(field, Qt::LeftButton, {}, field->arrowCentre(QStyle::SC_SpinBoxUp));
+        if (hide)
+            field->hide();
+        else
+            field->setEnabled(false);
+        QCOMPARE(field->repeatWait(), 0);
+        QCOMPARE(field->pressedArrow(), QStyle::SC_None);
+        field->setEnabled(true);
+        field->show();
+        QTest::mouseRelease(field, Qt::LeftButton, {}, field->arrowCentre(QStyle::SC_SpinBoxUp));
+        QCOMPARE(field->text(), "10"); // the press that was cut short steps no more
     }
 
     void leavingClampsNumbersOnly_data() {
