@@ -19,6 +19,9 @@ static std::optional<int> wholeNumber(const QString& text) {
 }
 
 SpinEdit::SpinEdit(QWidget* parent) : QAbstractSpinBox(parent) {
+    // The windows speak Russian, but numbers are typed the user's way: the
+    // application's default locale is not the environment the program runs in.
+    setLocale(QLocale::system());
     connect(lineEdit(), &QLineEdit::textChanged, this, &SpinEdit::changed);
     connect(&arrowRepeat_, &QTimer::timeout, this, &SpinEdit::repeatHeldArrow);
     setValue(0);

@@ -2,7 +2,8 @@
 // A number field whose value is read from its text at every change: a number
 // outside minimum..maximum stays in force until the focus moves to another
 // control of the window, and a text that is no whole number reads as the minimum.
-// An arrow steps when released over it and repeats while held; the timing comes from
+// Numbers are typed with the decimal separator of the user's own locale. An arrow
+// steps when released over it and repeats while held; the timing comes from
 // PlatformStyle.
 
 #include <QAbstractSpinBox>

@@ -4,6 +4,7 @@
 
 #include <QClipboard>
 #include <QLineEdit>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QStyleFactory>
 #include <QStyleOptionSpinBox>
@@ -346,6 +347,57 @@ private slots:
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, typed);
         QApplication::sendEvent(panel.field, &press);
         QCOMPARE(panel.field->text(), text);
+    }
+
+    // The user's locale is the environment the program starts in, whatever
+    // language the application speaks; the probe types "1.5" and "1,5".
+    void typedSeparatorIsTheUsers_data() {
+        QTest::addColumn<QStringList>("environment");
+        QTest::addColumn<QString>("afterPoint");
+        QTest::addColumn<QString>("afterComma");
+        const QString us = "en_US.UTF-8";
+        const QString ru = "ru_RU.UTF-8";
+        QTest::newRow("C") << QStringList{"LANG=C.UTF-8"} << "1.5"
+                           << "15";
+        QTest::newRow("en_US") << QStringList{"LANG=" + us} << "1.5"
+                               << "15";
+        QTest::newRow("ru_RU") << QStringList{"LANG=" + ru} << "15"
+                               << "1,5";
+        QTest::newRow("de_DE") << QStringList{"LANG=de_DE.UTF-8"} << "15"
+                               << "1,5";
+        QTest::newRow("nothing set") << QStringList{} << "1.5"
+                                     << "15";
+        QTest::newRow("LC_NUMERIC over LANG")
+            << QStringList{"LANG=" + ru, "LC_NUMERIC=" + us} << "1.5"
+            << "15";
+        QTest::newRow("LC_ALL over LC_NUMERIC")
+            << QStringList{"LANG=" + us, "LC_NUMERIC=" + us, "LC_ALL=" + ru} << "15"
+            << "1,5";
+        QTest::newRow("LANGUAGE names no separator")
+            << QStringList{"LANG=" + us, "LANGUAGE=ru"} << "1.5"
+            << "15";
+        QTest::newRow("LC_MESSAGES names no separator")
+            << QStringList{"LANG=" + us, "LC_MESSAGES=" + ru} << "1.5"
+            << "15";
+    }
+    void typedSeparatorIsTheUsers() {
+        QFETCH(QStringList, environment);
+        QFETCH(QString, afterPoint);
+        QFETCH(QString, afterComma);
+        QProcessEnvironment user = QProcessEnvironment::systemEnvironment();
+        for (const QString& name : user.keys())
+            if (name == "LANG" || name == "LANGUAGE" || name.startsWith("LC_"))
+                user.remove(name);
+        for (const QString& setting : environment)
+            user.insert(setting.section('=', 0, 0), setting.section('=', 1));
+        QProcess probe;
+        probe.setProcessEnvironment(user);
+        probe.start(SPIN_EDIT_TYPING_PROBE, {"1.5", "1,5"});
+        QVERIFY(probe.waitForFinished());
+        QVERIFY2(probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0,
+                 probe.readAllStandardError().constData());
+        const QString typed = QString::fromUtf8(probe.readAllStandardOutput());
+        QCOMPARE(typed.split('\n', Qt::SkipEmptyParts), (QStringList{afterPoint, afterComma}));
     }
 
     void pastedTextIsNotFiltered() {
