@@ -1,6 +1,7 @@
 #include "about/AboutBox.h"
 
 #include "about/AuthorContact.h"
+#include "platform/application/FramePlacement.h"
 #include "platform/raster/Color.h"
 #include "platform/raster/Font.h"
 #include "ui_AboutBox.h"
@@ -72,13 +73,13 @@ void TAboutBox::CopyrightClick() {
 }
 
 // The picture is decoded at the first showing, not at start-up. That showing is centred on the
-// screen, not over the editor; marking the window as placed keeps every later showing where
-// the window was left.
+// screen, frame included, not over the editor; marking the window as placed keeps every later
+// showing where the window was left.
 void TAboutBox::showEvent(QShowEvent* event) {
     if (ui->ProgramIcon->pixmap().isNull())
         ui->ProgramIcon->setPixmap(QPixmap(QStringLiteral(":/about/ProgramIcon.jpg")));
     if (!testAttribute(Qt::WA_Moved))
-        adjustPosition(nullptr);
+        centreFrameOnScreen(*this);
     setAttribute(Qt::WA_Moved);
     QDialog::showEvent(event);
 }

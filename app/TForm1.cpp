@@ -1,12 +1,12 @@
 #include "app/TForm1.h"
 
 #include "editor/window/TForm2.h"
+#include "platform/application/FramePlacement.h"
 #include "platform/raster/Font.h"
 #include "ui_TForm1.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QScreen>
 
 TForm1* Form1 = nullptr;
 
@@ -23,11 +23,12 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, windowFrame), ui(std::make_uni
 
 TForm1::~TForm1() = default;
 
-// The illustration is decoded when the window is first shown, not at creation.
+// The illustration is decoded when the window is first shown, not at creation; that showing
+// is centred on the screen, frame included.
 void TForm1::showEvent(QShowEvent* event) {
     if (ui->Image1->pixmap().isNull()) {
         ui->Image1->setPixmap(QPixmap(QStringLiteral(":/title.jpg")));
-        move(screen()->availableGeometry().center() - rect().center());
+        centreFrameOnScreen(*this);
     }
     QWidget::showEvent(event);
 }

@@ -1,5 +1,6 @@
 #include "editor/window/TForm2.h"
 
+#include "platform/application/FramePlacement.h"
 #include "platform/raster/Font.h"
 #include "ui_TForm2.h"
 
@@ -16,7 +17,8 @@ constexpr Qt::WindowFlags windowFrame = Qt::Window | Qt::CustomizeWindowHint | Q
                                         Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                                         Qt::WindowCloseButtonHint;
 
-// The designed client area, used once a maximised editor has been restored.
+// The designed size of the client area, and the top-left corner of the whole window, frame
+// included: where a maximised editor goes once it has been restored.
 const QRect designedGeometry(224, 111, 801, 566);
 
 } // namespace
@@ -99,7 +101,7 @@ void TForm2::changeEvent(QEvent* event) {
         restoredOnce_ = true;
         const QSize client = designedGeometry.size() + QSize(0, menuBar()->sizeHint().height());
         setFixedSize(client);
-        move(designedGeometry.topLeft());
+        placeFrameAt(*this, designedGeometry.topLeft());
     }
 }
 

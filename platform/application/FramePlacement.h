@@ -1,0 +1,13 @@
+#pragma once
+// A window's designed position is that of the whole window, frame included. The window
+// manager frames a window only once it is shown, and frames it anew when its state changes,
+// so these place the frame now and once more as soon as the frame's size is known.
+
+#include <QPoint>
+#include <QWidget>
+
+// Puts the frame's top-left corner at topLeft.
+void placeFrameAt(QWidget& window, QPoint topLeft);
+
+// Centres the frame on the available area of the window's screen.
+void centreFrameOnScreen(QWidget& window);
