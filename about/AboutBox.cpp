@@ -2,6 +2,7 @@
 
 #include "about/AuthorContact.h"
 #include "platform/application/FramePlacement.h"
+#include "platform/application/ModalWindow.h"
 #include "platform/raster/Color.h"
 #include "platform/raster/Font.h"
 #include "ui_AboutBox.h"
@@ -38,6 +39,7 @@ TAboutBox::TAboutBox(QWidget* parent)
     ui->setupUi(this);
     setUpLook();
     wireHandlers();
+    keepModalInReach(*this);
 }
 
 TAboutBox::~TAboutBox() = default;

@@ -71,11 +71,24 @@ class Window:
         keys = ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height")
         return tuple(int(fields[key]) for key in keys)
 
+    def property(self, name):
+        """The values of an X property of the window, as xprop writes them ([] if unset)."""
+        answer = run("xprop", "-id", self.id, name)
+        return answer.partition("=")[2].replace(",", " ").split()
+
     def states(self):
         """The window manager's _NET_WM_STATE atoms, without their common prefix."""
-        answer = run("xprop", "-id", self.id, "_NET_WM_STATE")
-        names = answer.partition("=")[2].replace(",", " ").split()
-        return {name.removeprefix("_NET_WM_STATE_") for name in names}
+        return {name.removeprefix("_NET_WM_STATE_") for name in self.property("_NET_WM_STATE")}
+
+    def frame_geometry(self):
+        """(x, y, width, height) of the whole window, the window manager's frame included."""
+        left, right, top, bottom = map(int, self.property("_NET_FRAME_EXTENTS"))
+        x, y, width, height = self.geometry()
+        return x - left, y - top, width + left + right, height + top + bottom
+
+    def minimise(self):
+        """Asks the window manager to minimise the window, as its minimise button does."""
+        run("xdotool", "windowminimize", self.id)
 
     def is_maximised(self):
         return {"MAXIMIZED_VERT", "MAXIMIZED_HORZ"} <= self.states()
