@@ -28,6 +28,8 @@ protected:
         const QEvent::Type type = event->type();
         if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Paint)
             settle(type == QEvent::Paint);
+        else if (type == QEvent::Hide)
+            deleteLater(); // a later showing keeps wherever the window is then
         return false;
     }
 
