@@ -35,6 +35,10 @@ void TForm1::showEvent(QShowEvent* event) {
 
 void TForm1::Image1Click() {
     Form2->showModal();
+    // The title window is the way on once the editor is closed, so one that the
+    // window manager minimised meanwhile comes back.
+    if (isMinimized())
+        showNormal();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

@@ -32,7 +32,9 @@ with App() as app:
     app.wait_gone(about)
     assert editor.is_shown(), "the editor went with the About window"
 
-    # Closing the editor brings back the title window, which opens it again as left.
+    # Closing the editor brings back the title window, also one that the window
+    # manager minimised meanwhile; it opens the editor again as left.
+    title.minimise()
     editor.close()
     app.wait_gone(editor)
     assert title.is_shown(), "the title window went with the editor"
