@@ -20,6 +20,7 @@ int main(int, char** argv) {
     const QTemporaryDir settings;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
     application.setWindowIcon(QIcon(QStringLiteral(":/inkfolio.png")));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.Inkfolio"));
     loadRussianTranslation(application);
     applySkin(application);
 

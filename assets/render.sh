@@ -1,7 +1,7 @@
 #!/bin/sh
 # Renders the artwork in src/ to the stored files beside this script:
-# the tool glyphs (glyphs/*.bmp), the title picture (title.jpg) and the icon (inkfolio.ico, inkfolio.png);
-# then about/render.sh renders the About window's picture.
+# the tool glyphs (glyphs/*.bmp), the title picture (title.jpg), the icon (inkfolio.ico, inkfolio.png)
+# and its sizes for the desktop's icon theme (icons/hicolor/); then about/render.sh renders the About window's picture.
 # Needs rsvg-convert (librsvg2-bin), ImageMagick's convert and the fonts of fonts-urw-base35 and
 # fonts-dejavu-core. The build does not run it: the rendered files are kept in the repository.
 set -eu
@@ -46,5 +46,14 @@ rsvg-convert --width 32 --height 32 "$here/src/icon.svg" --output "$work/icon.pn
 convert "$work/icon.png" -background black -alpha remove -alpha off -colorspace Gray \
     -type TrueColor -strip -define png:exclude-chunks=date,time "PNG24:$here/inkfolio.png"
 write_icon "$here/inkfolio.png" "$here/inkfolio.ico"
+
+# The desktop's menus and task bars take the icon from the hicolor theme, at the sizes they show;
+# the SVG itself is installed as the scalable one.
+for size in 16 22 24 32 48 64 128 256; do
+    folder="$here/icons/hicolor/${size}x${size}/apps"
+    mkdir -p "$folder"
+    rsvg-convert --width "$size" --height "$size" "$here/src/icon.svg" --output "$work/icon.png"
+    convert "$work/icon.png" -strip -define png:exclude-chunks=date,time "PNG:$folder/org.example.Inkfolio.png"
+done
 
 sh "$here/about/render.sh"

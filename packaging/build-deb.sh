@@ -1,0 +1,68 @@
+#!/bin/bash
+# Usage: packaging/build-deb.sh
+# Builds the Debian package inkfolio_VERSION_ARCH.deb from a release build in build-deb/ and
+# prints the package's path. The dependencies are those dpkg-shlibdeps finds in the program, plus
+# what it uses without linking it: Qt's Russian texts, the fonts the windows ask for and the CUPS
+# library behind Qt's printing. Needs dpkg-dev (dpkg-shlibdeps) and the build's packages.
+# JOBS (default: the number of processors) limits parallel jobs.
+set -euo pipefail
+umask 022
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$root/build-deb
+work=$build/deb
+package=$work/debian/inkfolio # the layout dpkg-shlibdeps expects
+maintainer='Inkfolio author <inkfolio.author@example.org>'
+
+# Debian's hardening flags: stack protector, fortified functions, read-only relocations.
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DINKFOLIO_TESTS=OFF \
+    -DINKFOLIO_BENCH=OFF -DCMAKE_INSTALL_PREFIX=/usr \
+    -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
+    -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >&2
+ninja -C "$build" -j "${JOBS:-$(nproc)}" inkfolio >&2
+
+rm -rf "$work"
+mkdir -p "$work/debian"
+touch "$work/debian/control" # dpkg-shlibdeps wants one, though it reads nothing from it
+DESTDIR=$package cmake --install "$build" --strip >&2
+
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+architecture=$(dpkg --print-architecture)
+# The last commit's date keeps the package the same from one build of a checkout to the next.
+date=$(git -C "$root" log -1 --format=%cD 2>/dev/null || date -R)
+
+doc=$package/usr/share/doc/inkfolio
+mkdir -p "$doc"
+cp "$root/packaging/copyright" "$doc/copyright"
+gzip -9n >"$doc/changelog.gz" <<EOF
+inkfolio ($version) unstable; urgency=medium
+
+  * Inkfolio $version.
+
+ -- $maintainer  $date
+EOF
+
+linked=$(cd "$work" && dpkg-shlibdeps -O debian/inkfolio/usr/bin/inkfolio)
+mkdir -p "$package/DEBIAN"
+cat >"$package/DEBIAN/control" <<EOF
+Package: inkfolio
+Version: $version
+Architecture: $architecture
+Maintainer: $maintainer
+Installed-Size: $(du -sk --exclude=DEBIAN "$package" | cut -f1)
+Depends: ${linked#shlibs:Depends=}, libcups2, qt6-translations-l10n, fonts-liberation, fonts-dejavu-core
+Suggests: cups
+Section: graphics
+Priority: optional
+Description: small raster drawing program with a Russian user interface
+ Inkfolio opens with a title window; a click on its picture opens the editor,
+ a maximised window with a white drawing area and a panel of tools: a round
+ brush and a square pen of 2 to 100 pixels in any colour, an eraser, two-click
+ rectangles, text in a chosen font, and BMP pictures placed at a click. It
+ undoes the last press, saves the drawing as a BMP file and prints it on the
+ default printer.
+EOF
+(cd "$package" && find usr -type f -exec md5sum {} + | sort -k2) >"$package/DEBIAN/md5sums"
+
+deb=$build/inkfolio_${version}_${architecture}.deb
+dpkg-deb --root-owner-group --build "$package" "$deb" >&2
+echo "$deb"
