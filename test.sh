@@ -1,8 +1,10 @@
 #!/bin/bash
 # Installs the Debian packages of packages.txt that are missing, then builds and
 # runs every test twice: in a plain build (build/) and in a build with
-# AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/); then fuzzes the
-# BMP reader for a minute. Goes on after a failure and ends non-zero if anything
+# AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/). Between the two
+# it builds the Debian package, installs it, tries it and removes it again
+# (packaging/test-deb.sh, which needs root or sudo). Then it fuzzes the BMP
+# reader for a minute. Goes on after a failure and ends non-zero if anything
 # failed. JOBS (default: the number of processors) limits parallel jobs.
 #
 # The tests need no display: widget tests use Qt's offscreen platform, and the
@@ -28,6 +30,8 @@ build_and_test() {
 
 install_missing_packages
 build_and_test build -DCMAKE_BUILD_TYPE=RelWithDebInfo || failed+=("plain build")
+echo "=== the Debian package"
+JOBS=$jobs packaging/test-deb.sh || failed+=("package")
 build_and_test build-asan -DCMAKE_BUILD_TYPE=Debug -DINKFOLIO_SANITIZE=ON \
     -DINKFOLIO_BENCH=OFF || failed+=("sanitizer build")
 echo "=== fuzzing the BMP reader"

@@ -2,18 +2,20 @@
 # Usage: packaging/build-deb.sh
 # Builds the Debian package inkfolio_VERSION_ARCH.deb from a release build in build-deb/ and
 # prints the package's path. The dependencies are those dpkg-shlibdeps finds in the program, plus
-# what it uses without linking it: Qt's Russian texts, the fonts the windows ask for and the CUPS
-# library behind Qt's printing. Needs dpkg-dev (dpkg-shlibdeps) and the build's packages.
+# what it uses without linking it. Needs dpkg-dev (dpkg-shlibdeps) and the build's packages.
 # JOBS (default: the number of processors) limits parallel jobs.
 set -euo pipefail
 umask 022
 root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root" # dpkg-buildflags maps the build's file names relative to here
 build=$root/build-deb
 work=$build/deb
-package=$work/debian/inkfolio # the layout dpkg-shlibdeps expects
+package=$work/debian/inkfolio
 maintainer='Inkfolio author <inkfolio.author@example.org>'
 
-# Debian's hardening flags: stack protector, fortified functions, read-only relocations.
+# Debian's hardening flags: stack protector, fortified functions, read-only relocations bound at
+# start-up.
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DINKFOLIO_TESTS=OFF \
     -DINKFOLIO_BENCH=OFF -DCMAKE_INSTALL_PREFIX=/usr \
     -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
@@ -21,14 +23,21 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DINKFOLIO_TEST
 ninja -C "$build" -j "${JOBS:-$(nproc)}" inkfolio >&2
 
 rm -rf "$work"
-mkdir -p "$work/debian"
-touch "$work/debian/control" # dpkg-shlibdeps wants one, though it reads nothing from it
-DESTDIR=$package cmake --install "$build" --strip >&2
+# dpkg-shlibdeps wants a debian/control, though it reads nothing from it, and finds the package's
+# root by its DEBIAN folder.
+mkdir -p "$work/debian" "$package/DEBIAN"
+touch "$work/debian/control"
+DESTDIR=$package cmake --install "$build" >&2
+strip --strip-unneeded --remove-section=.comment --remove-section=.note "$package/usr/bin/inkfolio"
+gzip -9n "$package/usr/share/man/man1/inkfolio.1"
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 architecture=$(dpkg --print-architecture)
-# The last commit's date keeps the package the same from one build of a checkout to the next.
-date=$(git -C "$root" log -1 --format=%cD 2>/dev/null || date -R)
+# The last commit's time stamps the changelog and the package's files, so that builds of one
+# checkout give the same package.
+SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null || date +%s)
+export SOURCE_DATE_EPOCH
+date=$(date -R -d "@$SOURCE_DATE_EPOCH")
 
 doc=$package/usr/share/doc/inkfolio
 mkdir -p "$doc"
@@ -42,14 +51,17 @@ inkfolio ($version) unstable; urgency=medium
 EOF
 
 linked=$(cd "$work" && dpkg-shlibdeps -O debian/inkfolio/usr/bin/inkfolio)
-mkdir -p "$package/DEBIAN"
+# What the program uses without linking it: Qt's Russian texts, the fonts that stand in for those
+# the windows ask for, and the CUPS library behind Qt's print plugin; a print scheduler of its own
+# the machine may have or not (printing then finds no default printer).
+unlinked='libcups2, qt6-translations-l10n, fonts-liberation, fonts-dejavu-core'
 cat >"$package/DEBIAN/control" <<EOF
 Package: inkfolio
 Version: $version
 Architecture: $architecture
 Maintainer: $maintainer
 Installed-Size: $(du -sk --exclude=DEBIAN "$package" | cut -f1)
-Depends: ${linked#shlibs:Depends=}, libcups2, qt6-translations-l10n, fonts-liberation, fonts-dejavu-core
+Depends: ${linked#shlibs:Depends=}, $unlinked
 Suggests: cups
 Section: graphics
 Priority: optional
