@@ -22,11 +22,17 @@ if ((EUID != 0)); then
     fi
     sudo=(sudo -n)
 fi
-installed() { [[ $(dpkg-query -W -f='${db:Status-Abbrev}' inkfolio 2>/dev/null) == [a-z][^n]* ]]; }
-! installed || fail "inkfolio is installed on this machine; remove it (apt-get purge inkfolio) first"
 
 deb=$("$here/build-deb.sh")
 lintian --fail-on error "$deb" || fail "lintian finds errors in $deb"
+
+# Runs of this test on one machine take turns, since each installs and removes the same package.
+lock=/tmp/inkfolio-test-deb.lock
+[[ -e $lock ]] || : >"$lock"
+exec 9<"$lock"
+flock 9
+installed() { [[ $(dpkg-query -W -f='${db:Status-Abbrev}' inkfolio 2>/dev/null) == [a-z][^n]* ]]; }
+! installed || fail "inkfolio is installed on this machine; remove it (apt-get purge inkfolio) first"
 
 apt() {
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -y -o DPkg::Lock::Timeout=300 "$@"

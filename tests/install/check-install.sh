@@ -36,8 +36,9 @@ key() { sed -n "s/^$1=//p" "$entry"; }
 [[ $(key Exec) == inkfolio ]] || fail "the menu entry starts '$(key Exec)', not the installed inkfolio"
 [[ $(key Icon) == "$id" ]] || fail "the menu entry's icon is '$(key Icon)', not the installed $id"
 
-report=$(desktop-file-validate "$entry" 2>&1) && [[ -z $report ]] ||
+if ! report=$(desktop-file-validate "$entry" 2>&1) || [[ -n $report ]]; then
     fail "desktop-file-validate finds fault with the menu entry: $report"
+fi
 # validate-tree also checks that the AppStream data's launchable is the installed entry.
 appstreamcli validate-tree --no-net "$prefix" || fail "appstreamcli rejects the AppStream data"
 echo "check-install.sh: passed"
