@@ -8,6 +8,7 @@
 #include "ui_AboutBox.h"
 
 #include <QDesktopServices>
+#include <QIcon>
 #include <QKeyEvent>
 
 TAboutBox* AboutBox = nullptr;
@@ -74,12 +75,14 @@ void TAboutBox::CopyrightClick() {
     QDesktopServices::openUrl(mailtoLink(authorMailAddress));
 }
 
-// The picture is decoded at the first showing, not at start-up. That showing is centred on the
-// screen, frame included, not over the editor; marking the window as placed keeps every later
-// showing where the window was left.
+// The picture is decoded at the first showing, not at start-up; as an icon, so that a screen of
+// twice the pixels gets ProgramIcon@2x.jpg. That showing is centred on the screen, frame
+// included, not over the editor; marking the window as placed keeps every later showing where
+// the window was left.
 void TAboutBox::showEvent(QShowEvent* event) {
     if (ui->ProgramIcon->pixmap().isNull())
-        ui->ProgramIcon->setPixmap(QPixmap(QStringLiteral(":/about/ProgramIcon.jpg")));
+        ui->ProgramIcon->setPixmap(QIcon(QStringLiteral(":/about/ProgramIcon.jpg"))
+                                       .pixmap(ui->ProgramIcon->size(), devicePixelRatioF()));
     if (!testAttribute(Qt::WA_Moved))
         centreFrameOnScreen(*this);
     setAttribute(Qt::WA_Moved);

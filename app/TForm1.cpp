@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QIcon>
 
 TForm1* Form1 = nullptr;
 
@@ -23,11 +24,13 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, windowFrame), ui(std::make_uni
 
 TForm1::~TForm1() = default;
 
-// The illustration is decoded when the window is first shown, not at creation; that showing
-// is centred on the screen, frame included.
+// The illustration is decoded when the window is first shown, not at creation; as an icon, so
+// that a screen of twice the pixels gets title@2x.jpg. That showing is centred on the screen,
+// frame included.
 void TForm1::showEvent(QShowEvent* event) {
     if (ui->Image1->pixmap().isNull()) {
-        ui->Image1->setPixmap(QPixmap(QStringLiteral(":/title.jpg")));
+        ui->Image1->setPixmap(
+            QIcon(QStringLiteral(":/title.jpg")).pixmap(ui->Image1->size(), devicePixelRatioF()));
         centreFrameOnScreen(*this);
     }
     QWidget::showEvent(event);

@@ -3,6 +3,7 @@
 #include <QBitmap>
 #include <QStyleOptionButton>
 #include <QStylePainter>
+#include <algorithm>
 
 SpeedButton::SpeedButton(QWidget* parent) : QAbstractButton(parent) {
     setFocusPolicy(Qt::NoFocus);
@@ -20,8 +21,15 @@ static QPixmap maskedByKeyColour(const QPixmap& picture) {
     return glyph;
 }
 
-void SpeedButton::setGlyph(const QPixmap& picture) {
-    glyph_ = picture.isNull() ? QPixmap() : maskedByKeyColour(picture);
+// Each of the picture's sizes is masked on its own, at its own pixel ratio to the smallest.
+void SpeedButton::setGlyph(const QIcon& picture) {
+    const QList<QSize> sizes = picture.availableSizes();
+    glyph_ = QIcon();
+    glyphSize_ = sizes.isEmpty() ? QSize() : *std::ranges::min_element(sizes, {}, &QSize::width);
+    for (const QSize& size : sizes) {
+        const qreal ratio = qreal(size.width()) / glyphSize_.width();
+        glyph_.addPixmap(maskedByKeyColour(picture.pixmap(glyphSize_, ratio)));
+    }
     update();
 }
 
@@ -34,9 +42,9 @@ void SpeedButton::paintEvent(QPaintEvent*) {
 
     if (glyph_.isNull())
         return;
-    QRect place(QPoint(), glyph_.size());
+    QRect place(QPoint(), glyphSize_);
     place.moveCenter(rect().center());
     if (isDown())
         place.translate(1, 1);
-    painter.drawPixmap(place.topLeft(), glyph_);
+    painter.drawPixmap(place.topLeft(), glyph_.pixmap(glyphSize_, devicePixelRatioF()));
 }

@@ -4,18 +4,20 @@
 // the keyboard focus. The glyph's bottom-left pixel names its transparent colour.
 
 #include <QAbstractButton>
-#include <QPixmap>
+#include <QIcon>
 
 class SpeedButton : public QAbstractButton {
     Q_OBJECT
-    Q_PROPERTY(QPixmap glyph READ glyph WRITE setGlyph)
+    Q_PROPERTY(QIcon glyph READ glyph WRITE setGlyph)
 
 public:
     explicit SpeedButton(QWidget* parent = nullptr);
 
-    // The glyph as drawn: the picture with its key colour masked out.
-    QPixmap glyph() const { return glyph_; }
-    void setGlyph(const QPixmap& picture);
+    // The glyph as drawn: each of the picture's sizes with its key colour masked out.
+    // The smallest size is the glyph's size on the face; larger ones (a NAME@2x file
+    // beside NAME) serve screens of more pixels per point.
+    QIcon glyph() const { return glyph_; }
+    void setGlyph(const QIcon& picture);
 
     QSize sizeHint() const override { return {70, 70}; }
 
@@ -23,5 +25,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QPixmap glyph_;
+    QIcon glyph_;
+    QSize glyphSize_;
 };
