@@ -1,9 +1,21 @@
 #include "editor/window/DrawingArea.h"
 
+#include <QAccessibleWidget>
 #include <QMouseEvent>
 #include <QPainter>
 
+// Assistive technology is told that the area is drawn on: a canvas, not an empty container.
+static QAccessibleInterface* accessibleAsCanvas(const QString& className, QObject* object) {
+    if (className != QLatin1String(DrawingArea::staticMetaObject.className()))
+        return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Canvas);
+}
+
 DrawingArea::DrawingArea(QWidget* parent) : QWidget(parent) {
+    [[maybe_unused]] static const bool canvasRoleKnown = [] {
+        QAccessible::installFactory(accessibleAsCanvas);
+        return true;
+    }();
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_StaticContents);
