@@ -29,8 +29,10 @@ QImage readBmpFile(const QString& path);
 // picture gives no bytes at all.
 QByteArray encodeBmp(const QImage& picture);
 
-// Writes to a new file beside the target and moves it into place only when
-// everything is written, so a failed save leaves the old file untouched:
-// "Cannot create file" when it cannot be made or the target may not be
-// replaced, "Stream write error" when writing fails part way.
+// Writes a new file that takes the target's place only when it is all written
+// and synced, so that a failed or interrupted save leaves the old file as it
+// was, with its owner, group and permissions; a file with other names, a pipe
+// or a device, and a file in a folder that refuses new files are written in
+// place instead. "Cannot create file" when the file cannot be made or written
+// there, "Stream write error" when writing fails part way.
 void writeBmpFile(const QString& path, const QImage& picture);

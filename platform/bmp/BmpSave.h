@@ -1,0 +1,16 @@
+#pragma once
+// Inside the BMP writer: the file's bytes put where Save was pointed, so that
+// a failed or interrupted Save leaves the old file and nothing else, where the
+// file system allows it, and a plain write's outcome everywhere else.
+
+#include <QString>
+#include <sys/uio.h>
+#include <vector>
+
+// Writes the pieces in order as the file at `fullPath` (messages quote it).
+// An ordinary file, or none, is replaced by a new file that takes its place
+// once written and synced; the file's other names, pipes and devices, and
+// files in a folder that refuses new ones are written in place. "Cannot
+// create file" when the file cannot be made or written there, "Stream write
+// error" when writing or syncing fails part way.
+void saveFile(const QString& fullPath, const std::vector<iovec>& pieces);
