@@ -1,8 +1,9 @@
 // Reading and writing 3840 by 2160 pictures: the program's own codec beside
 // Qt's BMP reading and writing, stb_image's BMP reading and the floors of
 // memory speed (a memcpy of the decoded picture, a plain write of the file's
-// bytes). One run measures them side by side and ends with the ratios the
-// codec aims at, computed from the medians.
+// bytes, with and without the syncs that Save makes). One run measures them
+// side by side and ends with the ratios the codec aims at, computed from the
+// medians, and the cost of the syncs.
 
 #include "platform/bmp/BmpCodec.h"
 
@@ -171,18 +172,35 @@ void registerFloors() {
     });
 }
 
+enum class Sync { None, FileAndFolder };
+
+// The floor of writing a file: its bytes in one call, and for a save that
+// survives a power cut, the file synced and then its folder, as Save does.
+void plainWrite(const QString& folder, const QByteArray& bytes, Sync sync) {
+    const int fd = ::open(QFile::encodeName(folder + "/plain.bmp").constData(),
+                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    benchmark::DoNotOptimize(::write(fd, bytes.constData(), std::size_t(bytes.size())));
+    if (sync == Sync::FileAndFolder)
+        ::fsync(fd);
+    ::close(fd);
+    if (sync == Sync::FileAndFolder) {
+        const int folderFd =
+            ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::fsync(folderFd);
+        ::close(folderFd);
+    }
+}
+
 void registerEncoding() {
     const QImage& picture = inputs().picture;
     const QByteArray& bytes = inputs().files.at("32bpp");
     const QString folder = inputs().folder.path();
     registerCase("encode/32bpp/ours-to-file",
                  [&picture, folder] { writeBmpFile(folder + "/ours.bmp", picture); });
-    registerCase("encode/32bpp/plain-write", [&bytes, folder] {
-        const int fd = ::open(QFile::encodeName(folder + "/plain.bmp").constData(),
-                              O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        benchmark::DoNotOptimize(::write(fd, bytes.constData(), std::size_t(bytes.size())));
-        ::close(fd);
-    });
+    registerCase("encode/32bpp/plain-write",
+                 [&bytes, folder] { plainWrite(folder, bytes, Sync::None); });
+    registerCase("encode/32bpp/plain-write-synced",
+                 [&bytes, folder] { plainWrite(folder, bytes, Sync::FileAndFolder); });
     registerCase("encode/32bpp/qt-to-file",
                  [&picture, folder] { picture.save(folder + "/qt.bmp", "BMP"); });
     registerCase("encode/32bpp/ours-to-memory", [&picture] {
@@ -235,9 +253,10 @@ void printRatios(const std::map<std::string, double>& medians) {
     for (const std::string kind : {"8bpp", "rle8"})
         aims.push_back({"decode " + kind + ": fastest peer / ours",
                         fastestPeer(kind) / median("decode/" + kind + "/ours"), true, 1});
-    aims.push_back({"encode 32bpp: ours / plain write",
-                    median("encode/32bpp/ours-to-file") / median("encode/32bpp/plain-write"), false,
-                    1.5});
+    // Save syncs what it writes; the sync's own cost is printed after the ratios.
+    aims.push_back({"encode 32bpp: ours / synced plain write",
+                    median("encode/32bpp/ours-to-file") / median("encode/32bpp/plain-write-synced"),
+                    false, 1.5});
     std::printf("\n%-40s %8s %8s\n", "ratio of medians", "measured", "aim");
     for (const Aim& aim : aims) {
         if (std::isnan(aim.ratio))
@@ -246,6 +265,11 @@ void printRatios(const std::map<std::string, double>& medians) {
         std::printf("%-40s %8.2f %s%6.1f  %s\n", aim.what.c_str(), aim.ratio,
                     aim.atLeast ? ">=" : "<=", aim.bound, holds ? "holds" : "MISSES");
     }
+    const double syncCost =
+        median("encode/32bpp/plain-write-synced") - median("encode/32bpp/plain-write");
+    if (!std::isnan(syncCost))
+        std::printf("\nsyncing a saved %.1f MB file and its folder: %.1f ms\n",
+                    double(inputs().files.at("32bpp").size()) / 1e6, syncCost);
 }
 
 } // namespace
