@@ -6,16 +6,36 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <algorithm>
+#include <cups/cups.h>
+#include <memory>
+#include <optional>
 
 namespace {
 
-// Qt lays a page out at 1200 dots per inch whatever the printer; the printer's
-// own resolution makes a device pixel one printer dot. Qt names the resolutions
-// a printer offers but not its default, so a printer of several gets its finest.
-int printerResolution(const QString& name, int fallback) {
-    const QList<int> resolutions = QPrinterInfo::printerInfo(name).supportedResolutions();
-    return resolutions.isEmpty() ? fallback : *std::ranges::max_element(resolutions);
+// CUPS gives the queue's default resolution (printer-resolution-default, which
+// the scheduler takes from the PPD's DefaultResolution); Qt names only the
+// resolutions a printer offers. Qt names an instance of a queue "queue/instance".
+std::optional<int> defaultResolution(const QString& printerName) {
+    const QList<QByteArray> parts = printerName.toLocal8Bit().split('/');
+    const char* instance = parts.size() > 1 ? parts[1].constData() : nullptr;
+    const std::unique_ptr<cups_dest_t, void (*)(cups_dest_t*)> dest(
+        cupsGetNamedDest(CUPS_HTTP_DEFAULT, parts[0].constData(), instance),
+        [](cups_dest_t* found) { cupsFreeDests(1, found); });
+    if (!dest)
+        return {};
+    const std::unique_ptr<cups_dinfo_t, void (*)(cups_dinfo_t*)> info(
+        cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest.get()), cupsFreeDestInfo);
+    ipp_attribute_t* resolution =
+        info ? cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest.get(), info.get(), "printer-resolution")
+             : nullptr;
+    if (!resolution)
+        return {};
+    int vertical = 0;
+    ipp_res_t units = IPP_RES_PER_INCH;
+    const int horizontal = ippGetResolution(resolution, 0, &vertical, &units);
+    if (horizontal <= 0)
+        return {};
+    return units == IPP_RES_PER_CM ? qRound(horizontal * 2.54) : horizontal;
 }
 
 } // namespace
@@ -38,7 +58,11 @@ void DefaultPrinter::setUp(QPrinter& printer) {
     // A name no longer installed leaves Qt on whatever printer it started with.
     if (printer.printerName() != name || !printer.isValid())
         throw PlatformError(Messages::printerNotValid);
-    printer.setResolution(printerResolution(name, printer.resolution()));
+    // Qt keeps the paper of the printer it started with wherever the new one
+    // has it too; the page is laid out at 1200 dots per inch whatever the
+    // printer, and at the printer's own resolution a device pixel is a dot.
+    printer.setPageSize(QPrinterInfo(printer).defaultPageSize());
+    printer.setResolution(defaultResolution(name).value_or(printer.resolution()));
     printer.setDocName(QString());
 }
 

@@ -19,7 +19,8 @@ public:
 
 private:
     QString selectedPrinter();
-    // The selected printer with its own settings, at its own resolution.
+    // The selected printer with its own settings: its default paper, at its
+    // default resolution.
     void setUp(QPrinter& printer);
 
     std::optional<QStringList> installedPrinters_; // read at the first look-up only

@@ -42,6 +42,7 @@ private slots:
     void init();
     void cleanup();
     void pictureAtOneDotAPixel();
+    void defaultsOfAPrinterWithChoices();
     void emptyPictureGivesABlankPage();
     void printWhileAPageIsHandedOver();
     void printerKeptForTheRun();
@@ -49,6 +50,7 @@ private slots:
 
 private:
     void printAndWait(DefaultPrinter& printer, const QImage& picture, const QString& queue);
+    void expectAtOneDotAPixel(const QString& page, const QImage& picture, int dpi, QPoint corner);
 };
 
 void DefaultPrinterTest::init() {
@@ -57,6 +59,15 @@ void DefaultPrinterTest::init() {
 
 void DefaultPrinterTest::cleanup() {
     spooler::keepOnly({testQueue});
+}
+
+// Rendered at the printer's resolution, the page shows the picture unchanged
+// at the printable area's corner, on white.
+void DefaultPrinterTest::expectAtOneDotAPixel(const QString& page, const QImage& picture, int dpi,
+                                              QPoint corner) {
+    constexpr int margin = 10;
+    const QRect area = QRect(corner, picture.size()).marginsAdded({margin, margin, margin, margin});
+    QCOMPARE(spooler::renderedPage(page, dpi, area), onWhite(picture, margin));
 }
 
 // One job on the queue, written out.
@@ -84,10 +95,26 @@ void DefaultPrinterTest::pictureAtOneDotAPixel() {
     QCOMPARE(embedded.size(), 1);
     QCOMPARE(embedded[0], picture);
 
-    constexpr int margin = 10;
-    const QRect corner = QRect(QPoint(printableCorner, printableCorner), picture.size())
-                             .marginsAdded({margin, margin, margin, margin});
-    QCOMPARE(spooler::renderedPage(page, printerDpi, corner), onWhite(picture, margin));
+    expectAtOneDotAPixel(page, picture, printerDpi, QPoint(printableCorner, printableCorner));
+}
+
+// A printer that offers several resolutions and paper sizes prints at its own
+// defaults (choices.ppd): 300 dots per inch, not its finest 600, and Letter,
+// whose printable area starts 75 dots from the left and 150 from the top.
+void DefaultPrinterTest::defaultsOfAPrinterWithChoices() {
+    const QString queue = QStringLiteral("choices");
+    spooler::addQueue(queue, QStringLiteral("choices.ppd"));
+    spooler::makeDefault(queue);
+    DefaultPrinter printer;
+    const QImage picture = testPicture();
+    printAndWait(printer, picture, queue);
+    const QString page = spooler::pageFile(queue);
+
+    QCOMPARE(spooler::pdfInfo(page).value("Page size"), "612 x 792 pts (letter)");
+    const QList<QImage> embedded = spooler::embeddedPictures(page);
+    QCOMPARE(embedded.size(), 1);
+    QCOMPARE(embedded[0], picture);
+    expectAtOneDotAPixel(page, picture, 300, QPoint(75, 150));
 }
 
 void DefaultPrinterTest::emptyPictureGivesABlankPage() {

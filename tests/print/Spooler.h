@@ -50,12 +50,12 @@ inline QString pageFile(const QString& queue) {
                : QDir(schedulerFolder()).filePath(queue + QStringLiteral(".pdf"));
 }
 
-// A queue like with-cups.sh's own, writing its pages to pageFile(name).
-inline void addQueue(const QString& name) {
-    run(QStringLiteral("lpadmin"),
-        {QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"),
-         QStringLiteral("file:") + pageFile(name), QStringLiteral("-P"),
-         QDir(schedulerFolder()).filePath(QStringLiteral("passthrough.ppd"))});
+// A queue writing its pages to pageFile(name), described by one of the PPDs
+// beside with-cups.sh; by default the one of with-cups.sh's own queue.
+inline void addQueue(const QString& name, const QString& ppd = QStringLiteral("passthrough.ppd")) {
+    run(QStringLiteral("lpadmin"), {QStringLiteral("-p"), name, QStringLiteral("-E"),
+                                    QStringLiteral("-v"), QStringLiteral("file:") + pageFile(name),
+                                    QStringLiteral("-P"), QDir(schedulerFolder()).filePath(ppd)});
 }
 
 inline void makeDefault(const QString& queue) {

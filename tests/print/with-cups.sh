@@ -10,8 +10,8 @@
 #
 # The command gets:
 #   CUPS_SERVER         the scheduler's socket (every CUPS client obeys it)
-#   INKFOLIO_CUPS_DIR   the scheduler's folder; passthrough.ppd there serves
-#                       for queues the command adds itself with lpadmin
+#   INKFOLIO_CUPS_DIR   the scheduler's folder; the PPDs beside this script are
+#                       there, for queues the command adds itself with lpadmin
 #   INKFOLIO_PRINT_OUT  the file the default queue writes
 #   HOME                an empty folder of its own (no ~/.cups/lpoptions)
 # PRINTER and LPDEST are unset, and CUPS_SERVERROOT points to an empty folder
@@ -64,7 +64,7 @@ fail() {
 write_config() {
     mkdir -p "$dir/spool" "$dir/tmp" "$dir/cache" "$dir/state" "$dir/log" "$dir/ssl" \
         "$dir/client" "$dir/home"
-    cp "$here/passthrough.ppd" "$dir/passthrough.ppd"
+    cp "$here"/*.ppd "$dir/"
     # Every file the scheduler writes stays inside the folder (Printcap too,
     # which would otherwise go under /run).
     cat >"$dir/cups-files.conf" <<EOF
