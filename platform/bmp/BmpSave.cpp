@@ -48,7 +48,7 @@ off_t totalSize(const std::vector<iovec>& pieces) {
 // An open file, closed when it goes unless closed before with the result looked at.
 class Descriptor {
 public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    explicit Descriptor(int fd) : fd_(fd) {}
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     ~Descriptor() {
@@ -122,36 +122,29 @@ bool syncFolder(const QByteArray& folder) {
 // elsewhere it is named beside the target and removed when Save fails.
 class ReplacementFile {
 public:
-    explicit ReplacementFile(const SaveTarget& target) : target_(target) {
-        fd_ = ::open(target.folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-        if (fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
-            fd_ = withFreeName([](const QByteArray& name) {
-                return ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            });
-        error_ = fd_ < 0 ? errno : 0;
-        if (fd_ >= 0 && target.existing)
+    explicit ReplacementFile(const SaveTarget& target)
+        : target_(target), fd_(create()), error_(fd_.get() < 0 ? errno : 0) {
+        if (fd_.get() >= 0 && target.existing)
             keepOwnerAndMode(*target.existing);
     }
     ReplacementFile(const ReplacementFile&) = delete;
     ReplacementFile& operator=(const ReplacementFile&) = delete;
     ~ReplacementFile() {
-        if (fd_ >= 0)
-            ::close(fd_);
         if (!name_.isEmpty())
             ::unlink(name_.constData());
     }
 
-    int fd() const { return fd_; }
+    int fd() const { return fd_.get(); }
     // The system's reason why the file could not be made, or 0.
     int error() const { return error_; }
 
-    // False when the folder refuses the file the target's place.
+    // False when the folder does not let the file take the target's place.
     bool putInPlace() {
-        if (::fsync(fd_) != 0)
+        if (::fsync(fd_.get()) != 0)
             throw PlatformError(Messages::streamWriteError);
         if (name_.isEmpty() && giveName() != 0)
             return refusedHere();
-        if (::close(std::exchange(fd_, -1)) != 0)
+        if (!fd_.close())
             throw PlatformError(Messages::streamWriteError);
         if (::rename(name_.constData(), target_.file.constData()) != 0)
             return refusedHere();
@@ -162,14 +155,23 @@ public:
     }
 
 private:
+    int create() {
+        const int fd = ::open(target_.folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
+            return fd;
+        return withFreeName([](const QByteArray& name) {
+            return ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        });
+    }
+
     // Owner and group where the system allows it, as writing over the file keeps them.
     void keepOwnerAndMode(const struct stat& replaced) {
-        (void)::fchown(fd_, replaced.st_uid, replaced.st_gid);
-        (void)::fchmod(fd_, replaced.st_mode & 07777);
+        (void)::fchown(fd_.get(), replaced.st_uid, replaced.st_gid);
+        (void)::fchmod(fd_.get(), replaced.st_mode & 07777);
     }
 
     int giveName() {
-        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd_);
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd_.get());
         return withFreeName([&self](const QByteArray& name) {
             return ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(),
                             AT_SYMLINK_FOLLOW);
@@ -203,8 +205,8 @@ private:
 
     const SaveTarget& target_;
     QByteArray name_; // the new file's name until it takes the target's
-    int fd_ = -1;
-    int error_ = 0;
+    Descriptor fd_;
+    int error_;
 };
 
 // False when the folder refuses a new file there or in the target's place.
