@@ -401,29 +401,6 @@ TEST_F(BmpSave, DeviceStaysADevice) {
 // ---------------------------------------------------------------------------
 // Failures keep the old file
 
-// Limits the size of files the process writes, so that writing fails part
-// way as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-
-private:
-    rlimit saved_{};
-    void (*previousHandler_)(int) = nullptr;
-};
-
 // The file replaced, and the file written in place because it has a second name.
 class OldFile : public BmpSave, public testing::WithParamInterface<bool> {
 protected:
@@ -447,13 +424,11 @@ protected:
     QStringList before_;
 };
 
+// A file-size limit makes writing fail part way, as a full disk does.
 TEST_P(OldFile, IsKeptWhenWritingFailsPartWay) {
-    QString error;
-    {
-        const FileSizeLimit limit(4096);
-        error = errorOf([&] { writeBmpFile(path("a.bmp"), picture); });
-    }
-    EXPECT_EQ(error, writeError);
+    const Outcome run = bmpconv(input(), path("a.bmp"), {.fileSizeLimit = 4096});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.errors, writeError + ".\n");
     expectKept();
 }
 
