@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -62,6 +63,29 @@ void moveArgs(benchmark::internal::Benchmark* b) {
                 b->Args({w, h, stamp, tool});
 }
 BENCHMARK(BM_Move)->Apply(moveArgs);
+
+// Any width costs at most what a stamp covering the whole drawing costs; the
+// first width here covers the 4K drawing (its circle's box exceeds the
+// diagonal). Args: stamp width, tool 0 = brush, 1 = pen, placement 0 = the
+// box centred on the drawing, 1 = its corner at (100, 100).
+void BM_WideStamp(benchmark::State& state) {
+    const int width = int(state.range(0));
+    BenchEditor bench(3840, 2160, width, state.range(1) ? "pen" : "brush");
+    const bool centred = state.range(2) == 0;
+    const int x = centred ? 1920 - width / 2 : 100;
+    const int y = centred ? 1080 - width / 2 : 100;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bench.editor.move(x, y));
+}
+
+void wideStampArgs(benchmark::internal::Benchmark* b) {
+    for (int placement : {0, 1})
+        for (int tool : {0, 1})
+            for (int width : {4410, 100'000'000, 1'000'000'000, -1'000'000'000,
+                              std::numeric_limits<int>::max(), std::numeric_limits<int>::min()})
+                b->Args({width, tool, placement});
+}
+BENCHMARK(BM_WideStamp)->Apply(wideStampArgs)->Unit(benchmark::kMicrosecond);
 
 void BM_Press4K(benchmark::State& state) {
     BenchEditor bench(3840, 2160, 10, "brush");

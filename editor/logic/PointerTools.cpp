@@ -36,9 +36,11 @@ void Editor::release() {
 // One brush circle or pen square of the current width; nothing joins stamps.
 QRect Editor::stamp(int x, int y) {
     Bitmap& target = drawing();
+    const qint64 right = qint64(x) + lineWidth; // any width, without overflow
+    const qint64 bottom = qint64(y) + lineWidth;
     if (toolMode == brushTool)
-        return target.ellipse(x, y, x + lineWidth, y + lineWidth);
-    return target.rectangle(x, y, x + lineWidth, y + lineWidth);
+        return target.ellipse(x, y, right, bottom);
+    return target.rectangle(x, y, right, bottom);
 }
 
 // The first press of a pair records a corner, the second draws the rectangle.
@@ -69,8 +71,11 @@ void Editor::placePicture(int x, int y) {
     const QRect areaRect(0, 0, area.width(), area.height());
     bufBitmap.copyMode = CopyMode::SrcCopy;
     bufBitmap.copyRect(areaRect, drawing(), areaRect);
-    const QRect pictureRect = openBitmap.rect();
-    bufBitmap.copyRect(pictureRect.translated(x, y), openBitmap, pictureRect);
+    // Only the part that lands on bufBitmap is copied, so no sum overflows.
+    const QRect placed =
+        bufBitmap.clipped(x, y, qint64(x) + openBitmap.width(), qint64(y) + openBitmap.height());
+    if (!placed.isEmpty())
+        bufBitmap.copyRect(placed, openBitmap, placed.translated(-x, -y));
     replaceDrawing(bufBitmap);
     imagePending = false;
 }

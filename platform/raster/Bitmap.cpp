@@ -17,10 +17,19 @@ QImage whiteImage(int width, int height) {
     return image;
 }
 
-// The box (x1, y1)-(x2, y2) with its corners put in order; empty when either side is 0.
-QRect normalizedBox(int x1, int y1, int x2, int y2) {
-    return QRect(QPoint(std::min(x1, x2), std::min(y1, y2)),
-                 QPoint(std::max(x1, x2) - 1, std::max(y1, y2) - 1));
+// The box (x1, y1)-(x2, y2) with its corners put in order: the pixels from
+// (left, top) up to but not including (right, bottom).
+struct Box {
+    qint64 left;
+    qint64 top;
+    qint64 right;
+    qint64 bottom;
+    qint64 width() const { return right - left; }
+    qint64 height() const { return bottom - top; }
+};
+
+Box orderedBox(qint64 x1, qint64 y1, qint64 x2, qint64 y2) {
+    return {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
 }
 
 } // namespace
@@ -84,53 +93,70 @@ void Bitmap::resetSettings() {
     copyMode = CopyMode::SrcCopy;
 }
 
-void Bitmap::fillSpan(int y, int x1, int x2, std::uint32_t pixel) {
+QRect Bitmap::clipped(qint64 x1, qint64 y1, qint64 x2, qint64 y2) const {
+    const Box box = orderedBox(x1, y1, x2, y2);
+    const qint64 left = std::max<qint64>(box.left, 0);
+    const qint64 top = std::max<qint64>(box.top, 0);
+    const qint64 right = std::min<qint64>(box.right, width_);
+    const qint64 bottom = std::min<qint64>(box.bottom, height_);
+    if (left >= right || top >= bottom)
+        return {};
+    return QRect(int(left), int(top), int(right - left), int(bottom - top));
+}
+
+void Bitmap::fillSpan(int y, qint64 x1, qint64 x2, std::uint32_t pixel) {
     if (y < 0 || y >= height_)
         return;
-    x1 = std::max(x1, 0);
-    x2 = std::min(x2, width_);
+    x1 = std::max<qint64>(x1, 0);
+    x2 = std::min<qint64>(x2, width_);
     if (x1 < x2) {
         auto* row = reinterpret_cast<std::uint32_t*>(image_.scanLine(y));
         std::fill(row + x1, row + x2, pixel);
     }
 }
 
-QRect Bitmap::rectangle(int x1, int y1, int x2, int y2) {
-    const QRect box = normalizedBox(x1, y1, x2, y2);
-    const QRect changed = box & rect();
+QRect Bitmap::rectangle(qint64 x1, qint64 y1, qint64 x2, qint64 y2) {
+    const Box box = orderedBox(x1, y1, x2, y2);
+    const QRect changed = clipped(x1, y1, x2, y2);
     if (changed.isEmpty())
         return {};
     const std::uint32_t penPixel = colorToPixel(pen.color);
     const std::uint32_t brushPixel = colorToPixel(brush.color);
     for (int y = changed.top(); y <= changed.bottom(); ++y) {
-        const bool edgeRow = y == box.top() || y == box.bottom();
-        fillSpan(y, box.left(), box.right() + 1, penPixel);
+        const bool edgeRow = y == box.top || y == box.bottom - 1;
+        fillSpan(y, box.left, box.right, penPixel);
         if (!edgeRow)
-            fillSpan(y, box.left() + 1, box.right(), brushPixel);
+            fillSpan(y, box.left + 1, box.right - 1, brushPixel);
     }
     return changed;
 }
 
-QRect Bitmap::ellipse(int x1, int y1, int x2, int y2) {
-    const QRect box = normalizedBox(x1, y1, x2, y2);
-    const QRect changed = box & rect();
+// Only the rows that show are computed; the spans above and below each one
+// tell its outline from its fill.
+QRect Bitmap::ellipse(qint64 x1, qint64 y1, qint64 x2, qint64 y2) {
+    const Box box = orderedBox(x1, y1, x2, y2);
+    const QRect changed = clipped(x1, y1, x2, y2);
     if (changed.isEmpty())
         return {};
-    const std::vector<Span> spans = ellipseSpans(box.width(), box.height());
+    const auto spanAt = [&box](qint64 row) {
+        return row >= 0 && row < box.height() ? ellipseSpan(box.width(), box.height(), row)
+                                              : Span{};
+    };
     const std::uint32_t penPixel = colorToPixel(pen.color);
     const std::uint32_t brushPixel = colorToPixel(brush.color);
-    const Span none{};
-    for (int row = changed.top() - box.top(); row <= changed.bottom() - box.top(); ++row) {
-        const Span& own = spans[row];
-        const Span& above = row > 0 ? spans[row - 1] : none;
-        const Span& below = row + 1 < int(spans.size()) ? spans[row + 1] : none;
+    qint64 row = changed.top() - box.top;
+    Span above = spanAt(row - 1);
+    Span own = spanAt(row);
+    for (int y = changed.top(); y <= changed.bottom(); ++y, ++row) {
+        const Span below = spanAt(row + 1);
         // Inside pixels have all four neighbours in the shape; the rest is outline.
-        const int innerLeft = std::max({above.left, below.left, own.left + 1});
-        const int innerRight = std::min({above.right, below.right, own.right - 1});
-        const int y = box.top() + row;
-        fillSpan(y, box.left() + own.left, box.left() + own.right, penPixel);
+        const qint64 innerLeft = std::max({above.left, below.left, own.left + 1});
+        const qint64 innerRight = std::min({above.right, below.right, own.right - 1});
+        fillSpan(y, box.left + own.left, box.left + own.right, penPixel);
         if (innerLeft < innerRight)
-            fillSpan(y, box.left() + innerLeft, box.left() + innerRight, brushPixel);
+            fillSpan(y, box.left + innerLeft, box.left + innerRight, brushPixel);
+        above = own;
+        own = below;
     }
     return changed;
 }
@@ -139,13 +165,16 @@ QRect Bitmap::textOut(int x, int y, const QString& text) {
     if (text.isEmpty() || isEmpty())
         return {};
     const QFontMetrics metrics(font.font, &image_);
-    const QRect box(x, y, metrics.horizontalAdvance(text), metrics.height());
+    const QRect changed =
+        clipped(x, y, qint64(x) + metrics.horizontalAdvance(text), qint64(y) + metrics.height());
+    if (changed.isEmpty()) // wholly off the bitmap, where the sums below could overflow
+        return {};
     QPainter painter(&image_);
-    painter.fillRect(box, toQColor(brush.color));
+    painter.fillRect(changed, toQColor(brush.color));
     painter.setFont(font.font);
     painter.setPen(toQColor(font.color));
     painter.drawText(QPoint(x, y + metrics.ascent()), text);
-    return box & rect();
+    return changed;
 }
 
 QRect Bitmap::copyRect(const QRect& dest, const Bitmap& source, const QRect& sourceRect) {

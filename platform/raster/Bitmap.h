@@ -55,11 +55,16 @@ public:
     // Pen, brush and font back to the settings of a freshly placed drawing.
     void resetSettings();
 
-    // Each drawing operation returns the rectangle of pixels it changed.
-    QRect ellipse(int x1, int y1, int x2, int y2);
-    QRect rectangle(int x1, int y1, int x2, int y2);
+    // Each drawing operation returns the rectangle of pixels it changed. Box
+    // corners are 64 bits wide, so that a point plus any 32-bit size is exact;
+    // a shape costs what shows of it on the bitmap, however large its box.
+    QRect ellipse(qint64 x1, qint64 y1, qint64 x2, qint64 y2);
+    QRect rectangle(qint64 x1, qint64 y1, qint64 x2, qint64 y2);
     QRect textOut(int x, int y, const QString& text);
     QRect copyRect(const QRect& dest, const Bitmap& source, const QRect& sourceRect);
+
+    // The part of the box (x1, y1, x2, y2), corners in any order, that lies on the bitmap.
+    QRect clipped(qint64 x1, qint64 y1, qint64 x2, qint64 y2) const;
 
     TPen pen;
     TBrush brush;
@@ -68,7 +73,7 @@ public:
 
 private:
     void resize(int width, int height);
-    void fillSpan(int y, int x1, int x2, std::uint32_t pixel);
+    void fillSpan(int y, qint64 x1, qint64 x2, std::uint32_t pixel);
 
     int width_ = 0;
     int height_ = 0;

@@ -2,6 +2,7 @@
 
 #include "tests/unit/PixelMap.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -124,6 +125,29 @@ TEST(BitmapTest, EllipseShapeHoldsForEveryBoxSize) {
                 }
             }
             EXPECT_TRUE(touchesLeft && touchesTop);
+        }
+    }
+}
+
+// A circle of 2^31 pixels where its curve crosses the drawing at 45 degrees:
+// pixels whose centres lie well inside are fill, those outside stay white, and
+// the outline runs along the curve.
+TEST(BitmapTest, HugeCircleFollowsItsCurveAcrossTheDrawing) {
+    constexpr qint64 diameter = qint64(1) << 31;
+    constexpr long double radius = diameter / 2;
+    const auto left = qint64(std::llround(32 + radius * (std::sqrt(0.5L) - 1)));
+    Bitmap bitmap = canvas(64, 64);
+    EXPECT_EQ(bitmap.ellipse(left, left, left + diameter, left + diameter), bitmap.rect());
+    const PixelMap map = shapeMap(bitmap);
+    const long double centre = left + radius;
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            const long double beyond = std::hypot(x + 0.5L - centre, y + 0.5L - centre) - radius;
+            const char expected = beyond < -1.5L ? 'o' : beyond > 0.01L ? '.' : map[y][x];
+            ASSERT_EQ(map[y][x], expected) << x << "," << y << " lies " << double(beyond);
+        }
+        if (y >= 2 && y < 62) { // the curve meets row y near column 64 - y
+            EXPECT_NE(map[y].find('#'), std::string::npos) << y;
         }
     }
 }

@@ -3,6 +3,7 @@
 
 #include <QFontMetrics>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -111,6 +112,89 @@ TEST_F(PointerTools, TextDrawsTheMemoAsOneLineAndAnEmptyMemoNothing) {
     EXPECT_LT(changed.height(), 2 * QFontMetrics(defaultDialogFont().font).height());
 }
 
+// A stamp's box is (x, y, x + width, y + width) taken without overflow, so
+// each case shows on the small drawing the part of the box that lies there.
+struct FarStamp {
+    const char* tool;
+    int x;
+    int y;
+    int width;
+    QRect changed;
+    PixelMap drawing;
+};
+
+constexpr int maxInt = std::numeric_limits<int>::max();
+constexpr int minInt = std::numeric_limits<int>::min();
+constexpr int halfMax = maxInt / 2; // a box of maxInt pixels is centred this far past its corner
+constexpr int halfMin = 1 << 30;    // and one of -minInt pixels this far before
+
+const PixelMap blank(6, "........");
+const PixelMap allFill(6, "oooooooo");
+
+// clang-format off
+const std::vector<FarStamp> farStamps = {
+    {"pen", 3, 2, minInt, {0, 0, 3, 2}, // up and to the left of the point
+     {"oo#.....", "###.....", "........", "........", "........", "........"}},
+    {"pen", 3, 2, maxInt, {3, 2, 5, 4},
+     {"........", "........", "...#####", "...#oooo", "...#oooo", "...#oooo"}},
+    {"brush", 3, 2, maxInt, {3, 2, 5, 4}, blank}, // the box's corner lies outside the circle
+    {"brush", 4 - halfMax, 3 - halfMax, maxInt, {0, 0, 8, 6}, allFill},
+    {"brush", 4 - halfMax, 2, maxInt, {0, 2, 8, 4}, // the circle's top runs across
+     {"........", "........", "########", "oooooooo", "oooooooo", "oooooooo"}},
+    {"brush", 4 + halfMin, 3 + halfMin, minInt, {0, 0, 8, 6}, allFill},
+    {"brush", 4 + halfMin, 3, minInt, {0, 0, 8, 3}, // and its bottom
+     {"oooooooo", "oooooooo", "########", "........", "........", "........"}},
+    {"brush", 4 - 500'000'000, 3 - 500'000'000, 1'000'000'000, {0, 0, 8, 6}, allFill},
+    {"pen", maxInt, maxInt, 10, {}, blank},
+    {"pen", minInt, minInt, -10, {}, blank},
+    {"brush", maxInt, 0, 10, {}, blank},
+    {"brush", minInt, minInt, maxInt, {}, blank}, // ends short of the drawing
+    {"pen", minInt + 2, minInt + 2, maxInt, {0, 0, 1, 1},
+     {"#.......", "........", "........", "........", "........", "........"}},
+};
+// clang-format on
+
+TEST(FarStampTest, DrawsThePartOfItsBoxOnTheDrawing) {
+    for (const FarStamp& stamp : farStamps) {
+        SCOPED_TRACE(testing::Message() << stamp.tool << " at " << stamp.x << "," << stamp.y
+                                        << " width " << stamp.width);
+        EditorFixture fixture;
+        Editor& editor = fixture.editor;
+        fixture.view.area = {8, 6};
+        editor.toolMode = QString::fromLatin1(stamp.tool);
+        editor.lineWidth = stamp.width;
+        editor.drawing().brush.color = clTestRed; // the pen stays black
+        EXPECT_EQ(editor.press(stamp.x, stamp.y), stamp.changed);
+        EXPECT_EQ(shapeMap(*editor.picture()), stamp.drawing);
+        EXPECT_EQ(editor.move(stamp.x, stamp.y), stamp.changed);
+    }
+}
+
+TEST_F(PointerTools, RectangleCornersFarApartDrawWhatTheirBoxShows) {
+    view.area = {8, 6};
+    editor.selectRectangle();
+    editor.curColor = clTestRed;
+    editor.press(minInt, minInt);
+    EXPECT_EQ(editor.press(maxInt, maxInt), QRect(0, 0, 8, 6));
+    EXPECT_EQ(shapeMap(*editor.picture()), allFill);
+    editor.newDrawing();
+    editor.press(maxInt, maxInt);
+    EXPECT_EQ(editor.press(3, 2), QRect(3, 2, 5, 4));
+    EXPECT_EQ(shapeMap(*editor.picture()),
+              (PixelMap{"........", "........", "...#####", "...#oooo", "...#oooo", "...#oooo"}));
+}
+
+TEST_F(PointerTools, TextFarOffTheDrawingLeavesItAsItWas) {
+    view.area = {8, 6};
+    view.memo = "Ab";
+    editor.toolMode = "text";
+    editor.drawing(); // made beforehand: the press that makes it reports all of it
+    for (const QPoint point : {QPoint(maxInt, 2), QPoint(2, maxInt), QPoint(minInt, minInt)}) {
+        EXPECT_TRUE(editor.press(point.x(), point.y()).isNull()) << point.x() << "," << point.y();
+        EXPECT_EQ(shapeMap(*editor.picture()), blank);
+    }
+}
+
 class PicturePlacement : public PointerTools {
 protected:
     void armPicture(int width, int height) {
@@ -154,6 +238,21 @@ TEST_F(PicturePlacement, AnotherToolActsFirstAndTheDefaultsFollow) {
     editor.move(25, 5);
     EXPECT_EQ(at(30, 10), clWhite); // circles now have a white fill
     EXPECT_EQ(at(25, 10), clBlack); // and a black outline
+}
+
+TEST_F(PicturePlacement, PictureFarOffTheDrawingShowsOnlyTheCompositionCopy) {
+    armPicture(30, 30);
+    for (const QPoint point : {QPoint(maxInt, maxInt), QPoint(minInt, 0), QPoint(0, minInt)}) {
+        editor.imagePending = true;
+        EXPECT_EQ(editor.press(point.x(), point.y()), QRect(QPoint(), view.area));
+        EXPECT_EQ(at(0, 0), clWhite);
+        EXPECT_EQ(at(39, 29), clWhite);
+    }
+    editor.imagePending = true;
+    editor.press(-25, -26); // the picture's bottom-right corner shows
+    EXPECT_EQ(at(4, 3), clTestRed);
+    EXPECT_EQ(at(5, 3), clWhite);
+    EXPECT_EQ(at(4, 4), clWhite);
 }
 
 TEST_F(PicturePlacement, AreaBeyondASmallerDrawingComesOutWhite) {
