@@ -22,7 +22,9 @@ inline constexpr qint64 largestBmpPixelCount = qint64(8192) * 8192;
 QImage decodeBmp(QByteArrayView bytes);
 
 // Opens the file for reading only, others may go on reading it, and reads it
-// only as far as its parts need; messages quote its full path.
+// only as far as its parts need; messages quote its full path. A named pipe or
+// a device is read as a stream and gives what its bytes give (a pipe with no
+// writer holds none: the empty picture).
 QImage readBmpFile(const QString& path);
 
 // 32 bits a pixel, bottom row first, pixel data at offset 54. The empty

@@ -85,8 +85,12 @@ bool isTaken(const InfoHeader& header) {
     }
 }
 
-InfoHeader readHeaders(BmpSource& source) {
-    const uchar* fileHeader = source.take(fileHeaderSize);
+std::optional<InfoHeader> readHeaders(BmpSource& source) {
+    const QByteArrayView fileHeader = source.takeUpTo(fileHeaderSize);
+    if (fileHeader.isEmpty())
+        return std::nullopt;
+    if (fileHeader.size() < fileHeaderSize)
+        throw PlatformError(Messages::streamReadError);
     if (fileHeader[0] != 'B' || fileHeader[1] != 'M')
         throw PlatformError(Messages::bitmapNotValid);
     const InfoHeader header = readInfoHeader(source);
@@ -140,20 +144,27 @@ PixelFormat readPixelFormat(BmpSource& source, const InfoHeader& header) {
 }
 
 // Uncompressed data holds exactly its rows; the other kinds go by the header's
-// image size where it gives one. Bytes beyond the rows are never used.
+// image size where it gives one. Bytes beyond the rows are never used, nor
+// run-length codes beyond four bytes a pixel (a jump over one pixel), two a
+// row (its end) and the end code, so that a stream announcing gigabytes is
+// read no further than its picture can use.
 qint64 pixelDataSize(const InfoHeader& header) {
-    const qint64 rows = storedRowBytes(header.width, header.depth) * std::abs(header.height);
+    const qint64 height = std::abs(header.height);
+    const qint64 rows = storedRowBytes(header.width, header.depth) * height;
     if (header.compression == Uncompressed || header.imageSize == 0)
         return rows;
     if (header.compression == BitFields)
         return std::min<qint64>(header.imageSize, rows);
-    return header.imageSize;
+    return std::min<qint64>(header.imageSize, (4 * header.width + 2) * height + 2);
 }
 
 } // namespace
 
-BmpLayout readBmpLayout(BmpSource& source) {
-    const InfoHeader header = readHeaders(source);
+std::optional<BmpLayout> readBmpLayout(BmpSource& source) {
+    const std::optional<InfoHeader> read = readHeaders(source);
+    if (!read)
+        return std::nullopt;
+    const InfoHeader& header = *read;
     BmpLayout layout;
     layout.width = header.width;
     layout.height = std::abs(header.height);

@@ -5,6 +5,8 @@
 
 #include "platform/bmp/BmpPixels.h"
 
+#include <optional>
+
 class BmpSource;
 class PlatformError;
 
@@ -17,11 +19,12 @@ struct BmpLayout {
     PixelFormat format;
 };
 
-// Reads up to the pixel data. A file that is not "BM", has a plane count other
+// Reads up to the pixel data; a source without any bytes has no layout: it
+// gives the empty picture. A file that is not "BM", has a plane count other
 // than 1 or a depth or compression the reader does not take is "Bitmap image
 // is not valid"; one that ends before the pixel data is "Stream read error";
 // a picture of more than largestBmpPixelCount pixels is too large to hold.
-BmpLayout readBmpLayout(BmpSource& source);
+std::optional<BmpLayout> readBmpLayout(BmpSource& source);
 
 // What a picture too large to hold gives, as the system words running out of
 // memory: "System Error.  Code: 12." and a line with the description.

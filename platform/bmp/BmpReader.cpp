@@ -21,9 +21,10 @@ QImage allocatePicture(const BmpLayout& layout) {
 }
 
 QImage decode(BmpSource& source) {
-    if (source.length() == 0)
+    const std::optional<BmpLayout> read = readBmpLayout(source);
+    if (!read) // no bytes at all
         return {};
-    const BmpLayout layout = readBmpLayout(source);
+    const BmpLayout& layout = *read;
     QImage picture = allocatePicture(layout);
     if (picture.isNull())
         return picture;

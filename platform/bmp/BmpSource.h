@@ -1,51 +1,53 @@
 #pragma once
 // Inside the BMP reader: the file's bytes, taken part after part from its
-// start, from memory or straight from an open file. A file is read only as far
-// as its parts need: what follows the pixel data, the unused part of a long
-// info header and colour-table entries past the 256th are passed over.
+// start, from memory, from an ordinary file or from a stream (a named pipe or
+// a device). A source is read only as far as its parts need: what follows the
+// pixel data is never read, and the unused part of a long info header and
+// colour-table entries past the 256th are passed over (read through only
+// where the source is a stream).
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <optional>
 
 class BmpSource {
 public:
     virtual ~BmpSource() = default;
 
-    qint64 length() const { return length_; }
-
     // Exactly the next `size` bytes, valid until the next call; a part that
-    // the file cuts short is "Stream read error".
+    // the source cuts short is "Stream read error".
     const uchar* take(qint64 size);
     // Passes over the next `size` bytes, which must be there.
     void skip(qint64 size);
-    // As many of the next `size` bytes as the file holds (pixel data may end early).
-    QByteArrayView takeUpTo(qint64 size);
+    // As many of the next `size` bytes as the source holds (pixel data may end early).
+    QByteArrayView takeUpTo(qint64 size) { return next(size); }
 
 protected:
-    void setLength(qint64 length) { length_ = length; }
-    // At most `size` bytes from `position` on; fewer only if the file shrank.
-    virtual QByteArrayView bytesAt(qint64 position, qint64 size) = 0;
-
-private:
-    void require(qint64 size) const;
-
-    qint64 length_ = 0;
-    qint64 position_ = 0;
+    // At most `size` of the next bytes, fewer only where the source ends;
+    // valid until the next call.
+    virtual QByteArrayView next(qint64 size) = 0;
+    // Passes over at most `size` bytes, fewer only where the source ends, and
+    // tells how many.
+    virtual qint64 pass(qint64 size) = 0;
 };
 
 class MemoryBmpSource final : public BmpSource {
 public:
-    explicit MemoryBmpSource(QByteArrayView bytes) : bytes_(bytes) { setLength(bytes.size()); }
+    explicit MemoryBmpSource(QByteArrayView bytes) : bytes_(bytes) {}
 
 private:
-    QByteArrayView bytesAt(qint64 position, qint64 size) override;
+    QByteArrayView next(qint64 size) override;
+    qint64 pass(qint64 size) override;
 
     QByteArrayView bytes_;
+    qint64 position_ = 0;
 };
 
 // Opened for reading only, so others may go on reading the file; failing that,
-// "Cannot open file" with the system's reason.
+// "Cannot open file" with the system's reason. An ordinary file is read as far
+// as the length it had when opened; anything else is read as a stream, as far
+// as the bytes it delivers go. A named pipe with no writer holds no bytes.
 class FileBmpSource final : public BmpSource {
 public:
     explicit FileBmpSource(const QString& fullPath);
@@ -54,8 +56,11 @@ public:
     ~FileBmpSource() override;
 
 private:
-    QByteArrayView bytesAt(qint64 position, qint64 size) override;
+    QByteArrayView next(qint64 size) override;
+    qint64 pass(qint64 size) override;
+    qint64 readInto(char* to, qint64 size);
 
     int fd_ = -1;
+    std::optional<qint64> remaining_; // of an ordinary file; a stream's is unknown
     QByteArray buffer_;
 };
