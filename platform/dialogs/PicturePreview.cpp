@@ -1,5 +1,8 @@
 #include "platform/dialogs/PicturePreview.h"
 
+#include "platform/bmp/BmpCodec.h"
+#include "platform/errors/Errors.h"
+
 #include <QDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -12,13 +15,26 @@
 
 namespace {
 
+// What Open would place; a file that Open refuses shows nothing.
+QImage readAsOpenReads(const QString& path) {
+    try {
+        return readBmpFile(path);
+    } catch (const PlatformError&) {
+        return {};
+    }
+}
+
 // Like the picture class, the reader is chosen by the file's extension alone,
-// so a BMP file named .jpg previews as nothing.
+// so a BMP file named .jpg previews as nothing. BMP files go through the
+// program's own reader, other types through Qt's. Only ordinary files are
+// read: a named pipe is neither waited for nor drained.
 QImage readByExtension(const QString& path) {
     const QFileInfo file(path);
     const QByteArray format = file.suffix().toLower().toLatin1();
     if (!file.isFile() || format.isEmpty())
         return {};
+    if (format == "bmp")
+        return readAsOpenReads(path);
     QImageReader reader(path, format);
     reader.setAutoDetectImageFormat(false);
     return reader.read();

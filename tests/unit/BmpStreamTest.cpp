@@ -3,8 +3,8 @@
 
 #include "platform/bmp/BmpCodec.h"
 #include "platform/errors/Errors.h"
+#include "tests/BmpBytes.h"
 
-#include <QDataStream>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <csignal>
@@ -48,29 +48,6 @@ const Outcome tooLarge{{}, QStringLiteral("System Error.  Code: 12.\nCannot allo
 
 constexpr qint32 maxInt = std::numeric_limits<qint32>::max();
 constexpr qint32 minInt = std::numeric_limits<qint32>::min();
-
-// A BMP file with a 40-byte info header and the given fields, then `rest`.
-struct Header {
-    qint32 width = 2;
-    qint32 height = 2;
-    quint16 depth = 24;
-    quint32 compression = 0;
-    quint32 imageSize = 0;
-    quint32 colorCount = 0;
-    quint32 size = 40; // longer headers are padded with zero bytes
-};
-
-QByteArray bmpBytes(const Header& header, const QByteArray& rest = {}) {
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setByteOrder(QDataStream::LittleEndian);
-    out.writeRawData("BM", 2);
-    out << quint32(0) << quint32(0) << quint32(0) // file size, reserved, pixel offset: unused
-        << header.size << header.width << header.height << quint16(1) << header.depth
-        << header.compression << header.imageSize << quint32(2835) << quint32(2835)
-        << header.colorCount << quint32(0);
-    return bytes + QByteArray(header.size - 40, '\0') + rest;
-}
 
 QImage randomPicture(int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
@@ -143,7 +120,7 @@ const StreamCase streamCases[] = {
     {"cut inside the info header", bigBytes.first(30), readError},
     {"cut inside the pixel data", bigBytes.first(bigBytes.size() / 2), std::nullopt},
     {"not BM", QByteArray(64, 'x'), notValid},
-    {"a 124-byte header, passed over", bmpBytes({.size = 124}, QByteArray(16, '\x7f')),
+    {"a 124-byte header, passed over", bmpBytes({.headerSize = 124}, QByteArray(16, '\x7f')),
      std::nullopt},
     {"300 colours, the last 44 passed over",
      bmpBytes({.depth = 8, .colorCount = 300}, QByteArray(1200 + 8, '\x21')), std::nullopt},

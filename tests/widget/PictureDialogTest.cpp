@@ -3,7 +3,9 @@
 
 #include "platform/dialogs/PictureDialog.h"
 
+#include "platform/bmp/BmpCodec.h"
 #include "platform/dialogs/PicturePreview.h"
+#include "tests/BmpBytes.h"
 #include "tests/widget/DialogDriver.h"
 
 #include <QComboBox>
@@ -91,6 +93,54 @@ void writeImage(const QString& path, QSize size, const char* format) {
     QVERIFY(image.save(path, format));
 }
 
+// Rows are given top row first.
+QImage picture(const std::vector<std::vector<QRgb>>& rows) {
+    QImage image(int(rows.front().size()), int(rows.size()), QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, rows[y][x]);
+    return image;
+}
+
+const QRgb red = qRgb(255, 0, 0), green = qRgb(0, 255, 0), blue = qRgb(0, 0, 255);
+const QRgb white = qRgb(255, 255, 255), black = qRgb(0, 0, 0);
+
+// 2 by 2 at 24 bits, bottom row first: red, green; blue, white.
+const QByteArray rows2x2 = QByteArray::fromHex("0000ff 00ff00 0000 ff0000 ffffff 0000");
+
+// BMP files that Qt's reader shows as nothing or as something else than Open
+// places, with what Open places.
+struct BmpVariant {
+    const char* file;
+    QByteArray bytes;
+    QImage placed;
+};
+
+QList<BmpVariant> bmpVariants() {
+    QByteArray table300 = QByteArray::fromHex("0000ff00 00ff0000");
+    table300 += QByteArray(298 * 4, '\x40');
+    return {
+        {"short-header.bmp", bmpBytes({.pixelOffset = 30, .headerSize = 16}, rows2x2),
+         picture({{blue, white}, {red, green}})},
+        {"offset-past-the-end.bmp", bmpBytes({.pixelOffset = 0x10000}, rows2x2),
+         picture({{blue, white}, {red, green}})},
+        {"gap-read-as-pixels.bmp", bmpBytes({.pixelOffset = 58}, "\xff\xff\xff\x00" + rows2x2),
+         picture({{black, blue}, {white, red}})},
+        {"missing-rows.bmp",
+         bmpBytes({.width = 3, .height = 3}, QByteArray::fromHex("0000ff 00ff00 ff0000")),
+         picture({{black, black, black}, {black, black, black}, {red, green, blue}})},
+        {"bitfields-56.bmp",
+         bmpBytes(
+             {.headerSize = 56, .depth = 32, .compression = 3, .masks = {0xFF0000, 0xFF00, 0xFF}},
+             QByteArray::fromHex("0000ff00 00ff0000 ff000000 ffffff00")),
+         picture({{blue, white}, {red, green}})},
+        {"table-of-300.bmp",
+         bmpBytes({.depth = 8, .colorCount = 300},
+                  table300 + QByteArray::fromHex("00010000 01000000")),
+         picture({{green, red}, {red, green}})},
+    };
+}
+
 } // namespace
 
 class PictureDialogTest : public QObject {
@@ -104,6 +154,8 @@ private slots:
     void openTypedNameAndNextShowing();
     void previewOfAFile_data();
     void previewOfAFile();
+    void previewOfABmpFileIsWhatOpenPlaces_data();
+    void previewOfABmpFileIsWhatOpenPlaces();
     void previewOfTheInitialFile();
     void previewWindow();
     void saveForm();
@@ -132,6 +184,9 @@ void PictureDialogTest::initTestCase() {
     writeFile(workPath("img/pic.wmf"), QByteArray(64, '\1'));
     writeFile(workPath("img/notes.txt"), "not a picture");
     writeImage(workPath("other/x.bmp"), {9, 3}, "BMP");
+    QVERIFY(QDir().mkpath(QStringLiteral("variants")));
+    for (const BmpVariant& variant : bmpVariants())
+        writeFile(workPath(QStringLiteral("variants/") + variant.file), variant.bytes);
 }
 
 void PictureDialogTest::cleanupTestCase() {
@@ -264,6 +319,30 @@ void PictureDialogTest::previewOfAFile() {
         QTest::keyClicks(nameEdit(dialog), file);
         QCOMPARE(previewLabel(dialog), label);
         QCOMPARE(previewSize(dialog), size);
+        dialog.reject();
+    });
+    QCOMPARE(open.exec(nullptr), std::nullopt);
+}
+
+void PictureDialogTest::previewOfABmpFileIsWhatOpenPlaces_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QImage>("placed");
+    for (const BmpVariant& variant : bmpVariants())
+        QTest::newRow(variant.file) << QString::fromLatin1(variant.file) << variant.placed;
+}
+
+void PictureDialogTest::previewOfABmpFileIsWhatOpenPlaces() {
+    QFETCH(QString, file);
+    QFETCH(QImage, placed);
+    const QString path = workPath("variants/" + file);
+    QCOMPARE(readBmpFile(path), placed);
+    PictureDialog open;
+    whenShown<QFileDialog>([&](QFileDialog& dialog) {
+        dialog.setDirectory(workPath("variants"));
+        clickFile(dialog, path);
+        QCOMPARE(previewLabel(dialog),
+                 QStringLiteral(" (%1x%2)").arg(placed.width()).arg(placed.height()));
+        QCOMPARE(dialog.findChild<PictureView*>()->picture(), placed);
         dialog.reject();
     });
     QCOMPARE(open.exec(nullptr), std::nullopt);
