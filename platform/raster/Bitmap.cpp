@@ -32,6 +32,17 @@ Box orderedBox(qint64 x1, qint64 y1, qint64 x2, qint64 y2) {
     return {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
 }
 
+// The part of the box on a bitmap of the given size; empty when they do not meet.
+QRect clippedTo(const Box& box, QSize size) {
+    const qint64 left = std::max<qint64>(box.left, 0);
+    const qint64 top = std::max<qint64>(box.top, 0);
+    const qint64 right = std::min<qint64>(box.right, size.width());
+    const qint64 bottom = std::min<qint64>(box.bottom, size.height());
+    if (left >= right || top >= bottom)
+        return {};
+    return QRect(int(left), int(top), int(right - left), int(bottom - top));
+}
+
 } // namespace
 
 Bitmap::Bitmap(int width, int height) {
@@ -94,14 +105,7 @@ void Bitmap::resetSettings() {
 }
 
 QRect Bitmap::clipped(qint64 x1, qint64 y1, qint64 x2, qint64 y2) const {
-    const Box box = orderedBox(x1, y1, x2, y2);
-    const qint64 left = std::max<qint64>(box.left, 0);
-    const qint64 top = std::max<qint64>(box.top, 0);
-    const qint64 right = std::min<qint64>(box.right, width_);
-    const qint64 bottom = std::min<qint64>(box.bottom, height_);
-    if (left >= right || top >= bottom)
-        return {};
-    return QRect(int(left), int(top), int(right - left), int(bottom - top));
+    return clippedTo(orderedBox(x1, y1, x2, y2), size());
 }
 
 void Bitmap::fillSpan(int y, qint64 x1, qint64 x2, std::uint32_t pixel) {
@@ -117,7 +121,7 @@ void Bitmap::fillSpan(int y, qint64 x1, qint64 x2, std::uint32_t pixel) {
 
 QRect Bitmap::rectangle(qint64 x1, qint64 y1, qint64 x2, qint64 y2) {
     const Box box = orderedBox(x1, y1, x2, y2);
-    const QRect changed = clipped(x1, y1, x2, y2);
+    const QRect changed = clippedTo(box, size());
     if (changed.isEmpty())
         return {};
     const std::uint32_t penPixel = colorToPixel(pen.color);
@@ -135,7 +139,7 @@ QRect Bitmap::rectangle(qint64 x1, qint64 y1, qint64 x2, qint64 y2) {
 // tell its outline from its fill.
 QRect Bitmap::ellipse(qint64 x1, qint64 y1, qint64 x2, qint64 y2) {
     const Box box = orderedBox(x1, y1, x2, y2);
-    const QRect changed = clipped(x1, y1, x2, y2);
+    const QRect changed = clippedTo(box, size());
     if (changed.isEmpty())
         return {};
     const auto spanAt = [&box](qint64 row) {
