@@ -3,6 +3,7 @@
 
 #include "about/AboutBox.h"
 #include "app/TForm1.h"
+#include "app/skin/QtCommandLine.h"
 #include "app/skin/Skin.h"
 #include "editor/window/TForm2.h"
 
@@ -13,8 +14,9 @@
 int main(int, char** argv) {
     // Every pointer position the system reports reaches the drawing tools.
     QApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
-    int qtArgc = 1; // the program reads no command line, Qt's options included
-    QApplication application(qtArgc, argv);
+    // The program reads no command line, Qt's options included.
+    QtCommandLine qtCommandLine(argv[0]);
+    QApplication application(qtCommandLine.count(), qtCommandLine.arguments());
     // Qt's dialogs keep their history in the user's settings; the program keeps nothing
     // between runs, so their settings live in a folder that goes with the process.
     const QTemporaryDir settings;

@@ -153,12 +153,14 @@ def bind_keys(keysyms):
 
 class App:
     """A program (by default the one under test, INKFOLIO_BIN), started in folder
-    cwd, and its windows. Used in a with block, which ends the program should a
-    check fail."""
+    cwd with environment env (by default this one's) and its standard error going
+    to stderr (by default this one's), and its windows. Used in a with block, which
+    ends the program should a check fail."""
 
-    def __init__(self, cwd=None, program=None):
+    def __init__(self, cwd=None, program=None, env=None, stderr=None):
         bind_keys([FILE_MENU, OPEN, SAVE, PRINT, EXIT])
-        self.process = subprocess.Popen([program or os.environ["INKFOLIO_BIN"]], cwd=cwd)
+        program = program or os.environ["INKFOLIO_BIN"]
+        self.process = subprocess.Popen([program], cwd=cwd, env=env, stderr=stderr)
 
     def __enter__(self):
         return self
