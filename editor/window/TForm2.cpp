@@ -24,15 +24,29 @@ const QRect designedGeometry(224, 111, 801, 566);
 } // namespace
 
 TForm2::TForm2(QWidget* parent)
-    : QMainWindow(parent, windowFrame), ui(std::make_unique<Ui::TForm2>()),
-      SavePictureDialog1(PictureDialog::Save), editor_(*this, *this, *this) {
-    ui->setupUi(this);
-    setUpLook();
-    wireHandlers();
+    : QMainWindow(parent, windowFrame), SavePictureDialog1(PictureDialog::Save),
+      editor_(*this, *this, *this) {
     FormCreate();
 }
 
 TForm2::~TForm2() = default;
+
+void TForm2::setVisible(bool visible) {
+    if (visible)
+        makeParts();
+    QMainWindow::setVisible(visible);
+}
+
+// Nobody sees the window's parts before its first showing, so they are made then: their text
+// fields are what would set up the font database at start-up.
+void TForm2::makeParts() {
+    if (ui)
+        return;
+    ui = std::make_unique<Ui::TForm2>();
+    ui->setupUi(this);
+    setUpLook();
+    wireHandlers();
+}
 
 void TForm2::setUpLook() {
     setFont(pixelFont(QStringLiteral("MS Sans Serif"), 11));
@@ -118,8 +132,10 @@ QString TForm2::memoText() const {
     return ui->mText->text();
 }
 
+// The start-up handler reads the width field before it is made, and gets the value that the
+// stored layout makes it with.
 int TForm2::widthValue() const {
-    return ui->seWidth->value();
+    return ui ? ui->seWidth->value() : designedWidthValue;
 }
 
 std::optional<TColor> TForm2::chooseColor() {

@@ -30,6 +30,9 @@ public:
 
     const Editor& editor() const { return editor_; }
 
+    // The window's parts come at its first showing.
+    void setVisible(bool visible) override;
+
     // The handlers, named after their controls.
     void FormCreate();
     void FormPaint();
@@ -58,6 +61,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void makeParts();
     void setUpLook();
     void wireHandlers();
     template <typename Command> void runCommand(Command command);

@@ -185,6 +185,15 @@ private slots:
         QCOMPARE(pixel(15, 15), qRgb(255, 255, 255)); // the copy taken at the press
     }
 
+    // The window's parts are made at its first showing, after the start-up handler has read
+    // the width field: it reads the value that the field is then made with.
+    void startUpWidthIsTheWidthFieldsValue() {
+        TForm2 fresh;
+        const int startUpWidth = fresh.editor().lineWidth;
+        fresh.show();
+        QCOMPARE(startUpWidth, fresh.findChild<SpinEdit*>(QStringLiteral("seWidth"))->value());
+    }
+
     void outOfRangeWidthHoldsUntilTheFocusLeaves() {
         auto* width = control<SpinEdit>("seWidth");
         width->setFocus();
