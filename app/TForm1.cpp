@@ -1,5 +1,6 @@
 #include "app/TForm1.h"
 
+#include "app/StartupPicture.h"
 #include "editor/window/TForm2.h"
 #include "platform/application/FramePlacement.h"
 #include "platform/raster/Font.h"
@@ -30,7 +31,7 @@ TForm1::~TForm1() = default;
 void TForm1::showEvent(QShowEvent* event) {
     if (ui->Image1->pixmap().isNull()) {
         ui->Image1->setPixmap(
-            QIcon(QStringLiteral(":/title.jpg")).pixmap(ui->Image1->size(), devicePixelRatioF()));
+            startupPicture(QStringLiteral("title.jpg"), ui->Image1->size(), devicePixelRatioF()));
         centreFrameOnScreen(*this);
     }
     QWidget::showEvent(event);

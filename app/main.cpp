@@ -2,6 +2,7 @@
 // order of creation, and the message loop.
 
 #include "about/AboutBox.h"
+#include "app/StartupPicture.h"
 #include "app/TForm1.h"
 #include "app/skin/QtCommandLine.h"
 #include "app/skin/Skin.h"
@@ -21,7 +22,7 @@ int main(int, char** argv) {
     // between runs, so their settings live in a folder that goes with the process.
     const QTemporaryDir settings;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
-    application.setWindowIcon(QIcon(QStringLiteral(":/inkfolio.png")));
+    application.setWindowIcon(startupIcon(QStringLiteral("inkfolio.png")));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.Inkfolio"));
     loadRussianTranslation(application);
     applySkin(application);
