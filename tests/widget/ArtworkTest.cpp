@@ -81,7 +81,9 @@ private slots:
     void speedButtonsShowTheirGlyphsAtTheScreensPixels() {
         QFETCH(QString, button);
         QFETCH(QString, glyph);
-        TForm2 form;
+        TForm2 form; // its parts are made at its first showing
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
         auto* speedButton = part<SpeedButton>(form, button.toLatin1());
         speedButton->setStyleSheet(
             QStringLiteral("SpeedButton { background: #00ff00; border: none; }"));
