@@ -51,10 +51,11 @@ inkfolio ($version) unstable; urgency=medium
 EOF
 
 linked=$(cd "$work" && dpkg-shlibdeps -O debian/inkfolio/usr/bin/inkfolio)
-# What the program uses without linking it (the CUPS library it links, so dpkg-shlibdeps names
-# it): Qt's Russian texts and the fonts that stand in for those the windows ask for; a print
-# scheduler of its own the machine may have or not (printing then finds no default printer).
-unlinked='qt6-translations-l10n, fonts-liberation, fonts-dejavu-core'
+# What the program uses without linking it: the CUPS library, which it loads at the first Print
+# (as Qt's print plugin does), Qt's Russian texts and the fonts that stand in for those the
+# windows ask for; a print scheduler of its own the machine may have or not (printing then finds
+# no default printer).
+unlinked='libcups2, qt6-translations-l10n, fonts-liberation, fonts-dejavu-core'
 cat >"$package/DEBIAN/control" <<EOF
 Package: inkfolio
 Version: $version
