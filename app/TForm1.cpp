@@ -25,9 +25,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, windowFrame), ui(std::make_uni
 
 TForm1::~TForm1() = default;
 
-// The illustration is decoded when the window is first shown, not at creation; as an icon, so
-// that a screen of twice the pixels gets title@2x.jpg. That showing is centred on the screen,
-// frame included.
+// The illustration is decoded when the window is first shown, not at creation, at the screen's
+// pixels (a screen of twice the pixels gets title@2x.jpg). That showing is centred on the
+// screen, frame included.
 void TForm1::showEvent(QShowEvent* event) {
     if (ui->Image1->pixmap().isNull()) {
         ui->Image1->setPixmap(
