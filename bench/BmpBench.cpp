@@ -6,12 +6,12 @@
 // medians, and the cost of the syncs.
 
 #include "platform/bmp/BmpCodec.h"
+#include "tests/support/BmpBytes.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <QtEndian>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -45,22 +45,17 @@ uchar bandIndex(int x, int y) {
     return uchar(x / 37 + y / 23);
 }
 
-QByteArray le32(quint32 value) {
-    QByteArray bytes(4, '\0');
-    qToLittleEndian(value, bytes.data());
-    return bytes;
-}
-
 QByteArray bmpFile(quint16 depth, quint32 compression, const QByteArray& table,
                    const QByteArray& pixels) {
-    QByteArray info = le32(40) + le32(width) + le32(height) + le32(0) + le32(compression) +
-                      le32(quint32(pixels.size())) + le32(0) + le32(0) +
-                      le32(quint32(table.size() / 4)) + le32(0);
-    qToLittleEndian<quint16>(1, info.data() + 12);
-    qToLittleEndian<quint16>(depth, info.data() + 14);
-    const quint32 offset = 14 + 40 + quint32(table.size());
-    return "BM" + le32(offset + quint32(pixels.size())) + le32(0) + le32(offset) + info + table +
-           pixels;
+    return bmpWithOffsets(with([&](Info& i) {
+                              i.width = width;
+                              i.height = height;
+                              i.depth = depth;
+                              i.compression = compression;
+                              i.imageSize = quint32(pixels.size());
+                              i.colorCount = quint32(table.size() / 4);
+                          }),
+                          table, pixels);
 }
 
 QByteArray grayTable() {
