@@ -7,15 +7,15 @@
 #
 #   fuzz/run.sh [SECONDS]
 #
-# The seeds are the public BMP corpus (INKFOLIO_BMPSUITE, by default
-# ../shared/bmpsuite beside the repository) and fuzz/regressions/.
+# The seeds are the public BMP corpus in tests/data/bmpsuite/ and
+# fuzz/regressions/.
 set -eu
 
 seconds=${1:-60}
 fuzz_dir=$(cd "$(dirname "$0")" && pwd)
 source_dir=$(dirname "$fuzz_dir")
 build=${INKFOLIO_FUZZ_BUILD:-$source_dir/build-fuzz}
-suite=${INKFOLIO_BMPSUITE:-$source_dir/../shared/bmpsuite}
+suite=$source_dir/tests/data/bmpsuite
 
 cmake -S "$source_dir" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER=clang++ -DINKFOLIO_FUZZ=ON -DINKFOLIO_SANITIZE=ON \
@@ -23,16 +23,14 @@ cmake -S "$source_dir" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 ninja -C "$build" -j2 bmp_reader_fuzzer
 fuzzer=$build/fuzz/bmp_reader_fuzzer
 
-# A picture is at most 256 MiB, so any single allocation above 512 MiB is a fault.
-limits="-rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=10"
+# A picture of the fuzz build is at most 16 MiB, so any single allocation above
+# 64 MiB is a fault.
+limits="-rss_limit_mb=2048 -malloc_limit_mb=64 -timeout=10"
 
 # shellcheck disable=SC2086 # the limits are separate words
 "$fuzzer" $limits "$fuzz_dir"/regressions/*
 
-seeds=""
-for folder in g q b x; do
-    [ -d "$suite/$folder" ] && seeds="$seeds $suite/$folder"
-done
+seeds="$suite/g $suite/q $suite/b $suite/x"
 # The working corpus grows from run to run inside the build folder.
 mkdir -p "$build/fuzz-corpus"
 # shellcheck disable=SC2086

@@ -16,6 +16,14 @@ constexpr quint32 infoHeaderSize = 40;
 constexpr quint32 shortestInfoHeader = 16; // up to and including the depth field
 constexpr quint32 headerWithMasks = 52;    // longer headers hold the masks at bytes 40 to 51
 
+// The fuzz build holds the reader to small pictures, so that its time goes into
+// the reader's logic rather than into filling memory.
+#ifdef INKFOLIO_FUZZ_LARGEST_PIXELS
+constexpr qint64 largestPixelCount = INKFOLIO_FUZZ_LARGEST_PIXELS;
+#else
+constexpr qint64 largestPixelCount = largestBmpPixelCount;
+#endif
+
 enum Compression : quint32 { Uncompressed = 0, Rle8 = 1, Rle4 = 2, BitFields = 3 };
 
 using Masks = std::array<quint32, 3>; // red, green, blue
@@ -171,7 +179,7 @@ std::optional<BmpLayout> readBmpLayout(BmpSource& source) {
     layout.topDown = header.height < 0;
     layout.runLength = header.compression == Rle8 || header.compression == Rle4;
     layout.format = readPixelFormat(source, header);
-    if (layout.width * layout.height > largestBmpPixelCount)
+    if (layout.width * layout.height > largestPixelCount)
         throw pictureTooLargeError();
     layout.pixelDataSize = pixelDataSize(header);
     return layout;
