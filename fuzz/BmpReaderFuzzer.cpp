@@ -11,7 +11,7 @@
 namespace {
 
 // Round trips of larger pictures cost more time than they find.
-constexpr qint64 largestRoundTripPixels = 1 << 20;
+constexpr qint64 largestRoundTripPixels = 1 << 16;
 
 void checkRoundTrip(const QImage& picture) {
     if (qint64(picture.width()) * picture.height() > largestRoundTripPixels)

@@ -23,9 +23,9 @@ cmake -S "$source_dir" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 ninja -C "$build" -j2 bmp_reader_fuzzer
 fuzzer=$build/fuzz/bmp_reader_fuzzer
 
-# A picture of the fuzz build is at most 16 MiB, so any single allocation above
-# 64 MiB is a fault.
-limits="-rss_limit_mb=2048 -malloc_limit_mb=64 -timeout=10"
+# A picture of the fuzz build is at most 512 KiB (fuzz/CMakeLists.txt), so any
+# single allocation above 8 MiB is a fault.
+limits="-rss_limit_mb=2048 -malloc_limit_mb=8 -timeout=10"
 
 # shellcheck disable=SC2086 # the limits are separate words
 "$fuzzer" $limits "$fuzz_dir"/regressions/*
