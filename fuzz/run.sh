@@ -30,9 +30,9 @@ limits="-rss_limit_mb=2048 -malloc_limit_mb=8 -timeout=10"
 # shellcheck disable=SC2086 # the limits are separate words
 "$fuzzer" $limits "$fuzz_dir"/regressions/*
 
-seeds="$suite/g $suite/q $suite/b $suite/x"
 # The working corpus grows from run to run inside the build folder.
 mkdir -p "$build/fuzz-corpus"
 # shellcheck disable=SC2086
 "$fuzzer" $limits -max_total_time="$seconds" -print_final_stats=1 \
-    -artifact_prefix="$build/" "$build/fuzz-corpus" "$fuzz_dir/regressions" $seeds
+    -artifact_prefix="$build/" "$build/fuzz-corpus" "$fuzz_dir/regressions" \
+    "$suite/g" "$suite/q" "$suite/b" "$suite/x"
