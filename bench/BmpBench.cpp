@@ -45,17 +45,19 @@ uchar bandIndex(int x, int y) {
     return uchar(x / 37 + y / 23);
 }
 
+// Other readers go by the pixel offset, so it is filled in.
 QByteArray bmpFile(quint16 depth, quint32 compression, const QByteArray& table,
                    const QByteArray& pixels) {
-    return bmpWithOffsets(with([&](Info& i) {
-                              i.width = width;
-                              i.height = height;
-                              i.depth = depth;
-                              i.compression = compression;
-                              i.imageSize = quint32(pixels.size());
-                              i.colorCount = quint32(table.size() / 4);
-                          }),
-                          table, pixels);
+    return bmpBytes(with([&](BmpFields& f) {
+                        f.pixelOffset = 14 + 40 + quint32(table.size());
+                        f.width = width;
+                        f.height = height;
+                        f.depth = depth;
+                        f.compression = compression;
+                        f.imageSize = quint32(pixels.size());
+                        f.colorCount = quint32(table.size() / 4);
+                    }),
+                    table + pixels);
 }
 
 QByteArray grayTable() {

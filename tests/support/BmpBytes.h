@@ -1,5 +1,6 @@
 #pragma once
-// BMP files built byte by byte, for the codec's tests and its benchmark.
+// BMP files built field by field, for the codec's tests, the preview's tests
+// and the codec's benchmark. Little-endian, as the format stores its fields.
 
 #include <QByteArray>
 #include <QtEndian>
@@ -19,12 +20,13 @@ inline QByteArray le32(quint32 value) {
     return bytes;
 }
 
-// The reader uses none of the file header's fields but "BM", so they hold
-// bytes no writer would put there.
+// A file header for hand-built files. Our reader uses none of its fields but
+// "BM", so they hold bytes no writer would put there.
 inline const QByteArray fileHeader = QByteArray("BM") + QByteArray(12, '\x55');
 
-struct Info {
-    quint32 size = 40; // shorter headers are cut; longer ones padded, masks at 40 to 51
+struct BmpFields {
+    quint32 pixelOffset = 0; // not used by our reader
+    quint32 headerSize = 40; // the header is cut to it, or padded with zero bytes
     qint32 width = 2;
     qint32 height = 2;
     quint16 planes = 1;
@@ -32,36 +34,31 @@ struct Info {
     quint32 compression = 0;
     quint32 imageSize = 0;
     quint32 colorCount = 0;
-    std::array<quint32, 3> masks{};
+    std::array<quint32, 3> masks{}; // red, green, blue at bytes 40 to 51 of the header
 };
 
-inline Info with(const std::function<void(Info&)>& change) {
-    Info info;
-    change(info);
-    return info;
+// The default fields with some changed.
+inline BmpFields with(const std::function<void(BmpFields&)>& change) {
+    BmpFields fields;
+    change(fields);
+    return fields;
 }
 
-inline QByteArray infoHeader(const Info& info) {
-    QByteArray header = le32(info.size) + le32(info.width) + le32(info.height) + le16(info.planes) +
-                        le16(info.depth) + le32(info.compression) + le32(info.imageSize) +
-                        le32(2835) + le32(2835) + le32(info.colorCount) + le32(0) +
-                        le32(info.masks[0]) + le32(info.masks[1]) + le32(info.masks[2]);
-    header.resize(info.size, '\0');
+inline QByteArray infoHeader(const BmpFields& fields) {
+    QByteArray header = le32(fields.headerSize) + le32(fields.width) + le32(fields.height) +
+                        le16(fields.planes) + le16(fields.depth) + le32(fields.compression) +
+                        le32(fields.imageSize) + le32(2835) + le32(2835) + le32(fields.colorCount) +
+                        le32(0) + le32(fields.masks[0]) + le32(fields.masks[1]) +
+                        le32(fields.masks[2]);
+    header.resize(fields.headerSize, '\0');
     return header;
 }
 
-// The headers, then whatever follows them.
-inline QByteArray bmp(const Info& info, const QByteArray& rest = {}) {
-    return fileHeader + infoHeader(info) + rest;
-}
-
-// A file as writers make it, with the file size and the pixel offset filled
-// in, for readers that go by them.
-inline QByteArray bmpWithOffsets(const Info& info, const QByteArray& table,
-                                 const QByteArray& pixels) {
-    const quint32 offset = 14 + info.size + quint32(table.size());
-    return "BM" + le32(offset + quint32(pixels.size())) + le32(0) + le32(offset) +
-           infoHeader(info) + table + pixels;
+// The file header (with the file's size), the info header and then `rest`.
+inline QByteArray bmpBytes(const BmpFields& fields, const QByteArray& rest = {}) {
+    const QByteArray header = infoHeader(fields);
+    return "BM" + le32(quint32(14 + header.size() + rest.size())) + le32(0) +
+           le32(fields.pixelOffset) + header + rest;
 }
 
 inline QByteArray colorTable(std::initializer_list<quint32> colors, int entrySize = 4) {

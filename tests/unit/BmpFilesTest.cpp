@@ -57,13 +57,13 @@ TEST_F(BmpFiles, HugeFileIsReadOnlyAsFarAsItsPartsNeed) {
         EXPECT_TRUE(file.resize(qint64(3) << 30));
         return path(name);
     };
-    const QString picture1x1 = sparse("big.bmp", bmp(with([](Info& i) {
-                                                         i.width = 1;
-                                                         i.height = 1;
-                                                     }),
-                                                     hex("010203 00")));
+    const QString picture1x1 = sparse("big.bmp", bmpBytes(with([](BmpFields& i) {
+                                                              i.width = 1;
+                                                              i.height = 1;
+                                                          }),
+                                                          hex("010203 00")));
     const QString notBmp = sparse("big.jpg", hex("ffd8ffe0"));
-    const QString hugeTable = sparse("table.bmp", bmp(with([](Info& i) {
+    const QString hugeTable = sparse("table.bmp", bmpBytes(with([](BmpFields& i) {
                                          i.depth = 8;
                                          i.colorCount = 0xFFFFFFFF;
                                      })));
@@ -75,7 +75,7 @@ TEST_F(BmpFiles, HugeFileIsReadOnlyAsFarAsItsPartsNeed) {
 }
 
 TEST_F(BmpFiles, TinyFileAnnouncingAHugePictureCostsNoMemory) {
-    writeFile(path("huge.bmp"), bmp(with([](Info& i) { i.width = i.height = 60000; })));
+    writeFile(path("huge.bmp"), bmpBytes(with([](BmpFields& i) { i.width = i.height = 60000; })));
     const long before = peakMemoryKb();
     EXPECT_EQ(errorOf([&] { readBmpFile(path("huge.bmp")); }), tooLarge);
     EXPECT_LT(peakMemoryKb() - before, 4 * 1024);

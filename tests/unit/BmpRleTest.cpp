@@ -11,14 +11,15 @@ namespace {
 // Run-length files whose image size is that of their codes unless given.
 QByteArray runLength(quint16 depth, int width, int height, const QByteArray& codes,
                      qint64 imageSize) {
-    return bmp(with([=](Info& i) {
-                   i.depth = depth;
-                   i.compression = depth == 8 ? 1 : 2;
-                   i.width = width;
-                   i.height = height;
-                   i.imageSize = quint32(imageSize < 0 ? codes.size() : imageSize);
-               }),
-               sixteenColors() + (depth == 8 ? QByteArray(240 * 4, '\0') : QByteArray()) + codes);
+    return bmpBytes(with([=](BmpFields& i) {
+                        i.depth = depth;
+                        i.compression = depth == 8 ? 1 : 2;
+                        i.width = width;
+                        i.height = height;
+                        i.imageSize = quint32(imageSize < 0 ? codes.size() : imageSize);
+                    }),
+                    sixteenColors() + (depth == 8 ? QByteArray(240 * 4, '\0') : QByteArray()) +
+                        codes);
 }
 
 QByteArray rle8(int width, int height, const char* codes, qint64 imageSize = -1) {

@@ -3,7 +3,7 @@
 
 #include "platform/bmp/BmpCodec.h"
 #include "platform/errors/Errors.h"
-#include "tests/BmpBytes.h"
+#include "tests/support/BmpBytes.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>

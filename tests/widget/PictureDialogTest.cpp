@@ -5,7 +5,7 @@
 
 #include "platform/bmp/BmpCodec.h"
 #include "platform/dialogs/PicturePreview.h"
-#include "tests/BmpBytes.h"
+#include "tests/support/BmpBytes.h"
 #include "tests/widget/DialogDriver.h"
 
 #include <QComboBox>
