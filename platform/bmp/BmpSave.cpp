@@ -166,8 +166,9 @@ private:
 
     // Owner and group where the system allows it, as writing over the file keeps them.
     void keepOwnerAndMode(const struct stat& replaced) {
-        (void)::fchown(fd_.get(), replaced.st_uid, replaced.st_gid);
-        (void)::fchmod(fd_.get(), replaced.st_mode & 07777);
+        // Failures are fine: only root may give a file to another owner.
+        [[maybe_unused]] const int owned = ::fchown(fd_.get(), replaced.st_uid, replaced.st_gid);
+        ::fchmod(fd_.get(), replaced.st_mode & 07777);
     }
 
     int giveName() {
@@ -256,7 +257,8 @@ bool reserveRoom(int fd, off_t oldSize, off_t newSize) {
     if (newSize <= oldSize || ::fallocate(fd, 0, oldSize, newSize - oldSize) == 0 ||
         errno == EOPNOTSUPP)
         return true;
-    (void)::ftruncate(fd, oldSize); // whatever the failed reservation added
+    // Whatever the failed reservation added goes; the old contents are untouched either way.
+    [[maybe_unused]] const int truncated = ::ftruncate(fd, oldSize);
     return false;
 }
 
