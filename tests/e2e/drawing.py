@@ -66,7 +66,9 @@ with tempfile.TemporaryDirectory() as folder, App() as app:
     editor.drag(PEN_STROKE)
     save_drawing(app, editor, os.path.join(folder, "pen.bmp"))
     penned = bmp.read(os.path.join(folder, "pen.bmp"))
-    assert len(bmp.blobs(penned)) == len(BRUSH_STROKE) + len(PEN_STROKE), "stamps lost or added"
+    assert len(bmp.blobs(penned)) == len(BRUSH_STROKE) + len(PEN_STROKE), (
+        f"stamps lost or added: {[box for box, _ in bmp.blobs(penned)]}"
+    )
     check_stamps(penned, BRUSH_STROKE, menu_bar, "circle")
     check_stamps(penned, PEN_STROKE, menu_bar, "square")
 

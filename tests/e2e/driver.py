@@ -105,14 +105,30 @@ class Window:
     def release(self):
         run("xdotool", "mouseup", 1)
 
-    def drag(self, points):
+    def drag(self, points, stamp=10):
         """Presses the left button at the first point, moves through the others and
-        releases it at the last."""
+        releases it at the last. After each point it waits until the black stamp of
+        width STAMP that the point leaves shows on the screen, as a user watches the
+        stroke: a program slowed down by a busy machine still gets each position."""
         (x, y), *rest = points
-        args = ["mousemove", "--window", self.id, x, y, "sleep", PAUSE, "mousedown", 1]
+        run("xdotool", "mousemove", "--window", self.id, x, y, "sleep", PAUSE, "mousedown", 1)
+        self.wait_stamp(x, y, stamp)
         for x, y in rest:
-            args += ["sleep", PAUSE, "mousemove", "--window", self.id, x, y]
-        run("xdotool", *args, "sleep", PAUSE, "mouseup", 1)
+            run("xdotool", "mousemove", "--window", self.id, x, y)
+            self.wait_stamp(x, y, stamp)
+        run("xdotool", "mouseup", 1)
+
+    def wait_stamp(self, x, y, stamp):
+        """Waits until the middle of a stamp whose box starts at (x, y) shows black."""
+        middle = (x + stamp // 2, y + stamp // 2)
+        wait_for(f"a stamp at {(x, y)}", lambda: self.pixel(*middle) == (0, 0, 0))
+
+    def pixel(self, x, y):
+        """The colour (red, green, blue) that the screen shows at (x, y) of the client area."""
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "pixel.ppm")
+            run("import", "-window", self.id, "-crop", f"1x1+{x}+{y}", "-depth", 8, path)
+            return bmp.read_ppm(path).pixel(0, 0)
 
     def key(self, *keys):
         """Types keys (xdotool's names) into this window once it is active."""

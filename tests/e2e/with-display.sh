@@ -58,6 +58,9 @@ spawn Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp \
 display_written() { read -r number <"$work/display"; }
 wait_until "${pids[-1]}" display_written || fail_start Xvfb
 export DISPLAY=":$number"
+# On a busy machine the number can come before the server takes a client.
+x_answers() { xdpyinfo >/dev/null 2>&1; }
+wait_until "${pids[-1]}" x_answers || fail_start Xvfb
 
 # A private configuration folder keeps the user's own openbox settings out.
 XDG_CONFIG_HOME="$work" spawn openbox --sm-disable >"$work/openbox.log" 2>&1
