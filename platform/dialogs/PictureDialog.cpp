@@ -78,6 +78,21 @@ void addPreview(QFileDialog& dialog) {
                      });
 }
 
+// Qt selects the folder itself for an emptied name box while toggling off the
+// file that was selected. When both are the first rows of their folders, the
+// folder stays selected though it is shown as not, and joins the file typed
+// next: the dialog then offers two paths and keeps Open disabled.
+void selectNothingForAnEmptyName(QFileDialog& dialog) {
+    QItemSelectionModel* selection =
+        dialog.findChild<QListView*>(QStringLiteral("listView"))->selectionModel();
+    // Connected after the dialog's own completion, so it runs after it.
+    QObject::connect(fileNameEdit(dialog), &QLineEdit::textChanged, selection,
+                     [selection](const QString& name) {
+                         if (name.isEmpty())
+                             selection->clearSelection();
+                     });
+}
+
 } // namespace
 
 std::optional<QString> PictureDialog::exec(QWidget* parent) {
@@ -109,6 +124,7 @@ QFileDialog* PictureDialog::make(QWidget* parent) const {
     }
     setFileTypes(*dialog, kind_ == Open ? openTypes() : saveTypes());
     addPreview(*dialog);
+    selectNothingForAnEmptyName(*dialog);
     return dialog;
 }
 

@@ -71,6 +71,21 @@ void typeAndConfirm(QFileDialog& dialog, const QString& name) {
     confirm(dialog);
 }
 
+// As users replace the name: all of it selected and erased, the new one typed key by key.
+void retype(QFileDialog& dialog, const QString& name) {
+    QLineEdit* edit = nameEdit(dialog);
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, name);
+}
+
+// The row of a file or folder among the ones the file list knows in its folder.
+int listRow(QFileDialog& dialog, const QString& path) {
+    return dialog.findChild<QFileSystemModel*>()->index(path).row();
+}
+
 QString previewLabel(QFileDialog& dialog) {
     return dialog.findChild<QLabel*>(QStringLiteral("pictureLabel"))->text();
 }
@@ -149,9 +164,13 @@ class PictureDialogTest : public QObject {
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void cleanup();
     void openFileTypes();
     void openFolderEveryShowing();
     void openTypedNameAndNextShowing();
+    void openRetypedName_data();
+    void openRetypedName();
+    void openNameTypedOverAClickedFile();
     void previewOfAFile_data();
     void previewOfAFile();
     void previewOfABmpFileIsWhatOpenPlaces_data();
@@ -184,6 +203,9 @@ void PictureDialogTest::initTestCase() {
     writeFile(workPath("img/pic.wmf"), QByteArray(64, '\1'));
     writeFile(workPath("img/notes.txt"), "not a picture");
     writeImage(workPath("other/x.bmp"), {9, 3}, "BMP");
+    QVERIFY(QDir().mkpath(QStringLiteral("lone/img")));
+    writeImage(workPath("lone/img/a.bmp"), {2, 2}, "BMP");
+    writeImage(workPath("lone/img/b.bmp"), {2, 2}, "BMP");
     QVERIFY(QDir().mkpath(QStringLiteral("variants")));
     for (const BmpVariant& variant : bmpVariants())
         writeFile(workPath(QStringLiteral("variants/") + variant.file), variant.bytes);
@@ -191,6 +213,11 @@ void PictureDialogTest::initTestCase() {
 
 void PictureDialogTest::cleanupTestCase() {
     QDir::setCurrent(startFolder_);
+}
+
+// A test that moves to another working folder is back in the usual one after it.
+void PictureDialogTest::cleanup() {
+    QVERIFY(QDir::setCurrent(work_.path()));
 }
 
 // Seven entries shown with semicolons, "All" selected at every showing, and
@@ -276,6 +303,55 @@ void PictureDialogTest::openTypedNameAndNextShowing() {
 
     whenShown<QFileDialog>([](QFileDialog& dialog) { confirm(dialog); });
     QCOMPARE(open.exec(nullptr), workPath("other/x.bmp"));
+}
+
+void PictureDialogTest::openRetypedName_data() {
+    QTest::addColumn<QString>("confirmed");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("first listed, then another file") << "a.bmp"
+                                                     << "b.bmp";
+    QTest::newRow("first listed, then a name of no file") << "a.bmp"
+                                                          << "missing.bmp";
+    QTest::newRow("another file, then the first listed") << "b.bmp"
+                                                         << "a.bmp";
+    QTest::newRow("a name of no file, then a file") << "missing.bmp"
+                                                    << "b.bmp";
+}
+
+// A name typed over the one a showing starts with is taken, whichever was
+// confirmed before. In "lone", whose only folder is "img", the list knows
+// "img" first in its folder as it knows "a.bmp" first in "img".
+void PictureDialogTest::openRetypedName() {
+    QFETCH(QString, confirmed);
+    QFETCH(QString, typed);
+    QVERIFY(QDir::setCurrent(workPath("lone")));
+    PictureDialog open;
+    whenShown<QFileDialog>([&](QFileDialog& dialog) { typeAndConfirm(dialog, confirmed); });
+    QCOMPARE(open.exec(nullptr), workPath("img/" + confirmed));
+
+    whenShown<QFileDialog>([&](QFileDialog& dialog) {
+        QTRY_COMPARE(listRow(dialog, workPath("img/a.bmp")), 0);
+        QCOMPARE(listRow(dialog, workPath("img")), 0);
+        retype(dialog, typed);
+        QTest::keyClick(nameEdit(dialog), Qt::Key_Return);
+    });
+    QCOMPARE(open.exec(nullptr), workPath("img/" + typed));
+}
+
+// The same for the first listed file clicked in the list on the same showing.
+void PictureDialogTest::openNameTypedOverAClickedFile() {
+    QVERIFY(QDir::setCurrent(workPath("lone")));
+    PictureDialog open;
+    whenShown<QFileDialog>([](QFileDialog& dialog) {
+        QTRY_COMPARE(listRow(dialog, workPath("img/a.bmp")), 0);
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        dialog.findChild<QListView*>("listView")->setFocus(); // as the click gives it
+        clickFile(dialog, workPath("img/a.bmp"));
+        QCOMPARE(nameEdit(dialog)->text(), "a.bmp");
+        retype(dialog, "b.bmp");
+        QTest::keyClick(nameEdit(dialog), Qt::Key_Return);
+    });
+    QCOMPARE(open.exec(nullptr), workPath("img/b.bmp"));
 }
 
 void PictureDialogTest::previewOfAFile_data() {
