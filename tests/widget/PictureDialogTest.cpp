@@ -276,7 +276,6 @@ void PictureDialogTest::openFolderEveryShowing() {
     startsIn(workPath("img"));
     QVERIFY(QDir().rmdir("img"));
     startsIn(QDir::currentPath());
-    QVERIFY(QDir::setCurrent(work_.path()));
 }
 
 // A name of no existing file is taken; the next showing starts with the full
