@@ -14,12 +14,17 @@ fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/with-display.XXXXXX")
 pids=()
 
-# Stops the command, openbox and Xvfb, newest first.
-stop_all() {
+# Stops the processes started so far, newest first.
+stop_processes() {
     local i
     for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
         { kill "${pids[i]}" && wait "${pids[i]}"; } 2>/dev/null || true
     done
+    pids=()
+}
+
+stop_all() {
+    stop_processes
     rm -rf "$work"
 }
 trap stop_all EXIT
@@ -45,27 +50,35 @@ wait_until() {
     return 1
 }
 
-fail_start() {
-    echo "with-display.sh: $1 did not start:" >&2
-    cat "$work/$1.log" >&2
-    exit 1
+# Starts Xvfb and openbox on a free display; fails, saying why, when either does
+# not come up.
+start_display() {
+    # Xvfb picks a free display and writes its number once it accepts clients; its
+    # output goes to a log, since a test runner waits until our output is closed.
+    spawn Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp \
+        3>"$work/display" >"$work/Xvfb.log" 2>&1
+    display_written() { read -r number <"$work/display"; }
+    wait_until "${pids[-1]}" display_written || { report Xvfb && return 1; }
+    export DISPLAY=":$number"
+    # A private configuration folder keeps the user's own openbox settings out.
+    XDG_CONFIG_HOME="$work" spawn openbox --sm-disable >"$work/openbox.log" 2>&1
+    wm_announced() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+    wait_until "${pids[-1]}" wm_announced || { report openbox && return 1; }
 }
 
-# Xvfb picks a free display and writes its number once it accepts clients; its
-# output goes to a log, since a test runner waits until our output is closed.
-spawn Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp \
-    3>"$work/display" >"$work/Xvfb.log" 2>&1
-display_written() { read -r number <"$work/display"; }
-wait_until "${pids[-1]}" display_written || fail_start Xvfb
-export DISPLAY=":$number"
-# On a busy machine the number can come before the server takes a client.
-x_answers() { xdpyinfo >/dev/null 2>&1; }
-wait_until "${pids[-1]}" x_answers || fail_start Xvfb
+report() {
+    echo "with-display.sh: $1 did not start:" >&2
+    cat "$work/$1.log" >&2
+}
 
-# A private configuration folder keeps the user's own openbox settings out.
-XDG_CONFIG_HOME="$work" spawn openbox --sm-disable >"$work/openbox.log" 2>&1
-wm_announced() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_until "${pids[-1]}" wm_announced || fail_start openbox
+# With several runs starting and stopping at once, openbox now and then finds no
+# server on the display that Xvfb has just announced: start both again.
+for attempt in 1 2 3; do
+    start_display && break
+    stop_processes
+    ((attempt < 3)) || exit 1
+    echo "with-display.sh: starting again" >&2
+done
 
 # Qt must talk to this X server, not to an offscreen platform chosen outside,
 # and keeps its runtime files apart from those of other runs.
