@@ -6,6 +6,7 @@
 
 #include "platform/bmp/BmpCodec.h"
 #include "platform/errors/Errors.h"
+#include "tests/support/Pictures.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,23 +46,6 @@ constexpr uid_t nobody = 65534;
 // user running the tests, whom folder permissions stop as they stop nobody.
 uid_t ordinaryUser() {
     return geteuid() == 0 ? nobody : geteuid();
-}
-
-QImage randomPicture(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            image.setPixel(x, y, 0xFF000000 | QRandomGenerator::global()->generate());
-    return image;
-}
-
-QString errorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const PlatformError& error) {
-        return error.message();
-    }
-    return QStringLiteral("(no error)");
 }
 
 QString cannotCreate(const QString& path, const char* reason) {

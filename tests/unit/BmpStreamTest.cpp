@@ -4,6 +4,7 @@
 #include "platform/bmp/BmpCodec.h"
 #include "platform/errors/Errors.h"
 #include "tests/support/BmpBytes.h"
+#include "tests/support/Pictures.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -48,14 +49,6 @@ const Outcome tooLarge{{}, QStringLiteral("System Error.  Code: 12.\nCannot allo
 
 constexpr qint32 maxInt = std::numeric_limits<qint32>::max();
 constexpr qint32 minInt = std::numeric_limits<qint32>::min();
-
-QImage randomPicture(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            image.setPixel(x, y, 0xFF000000 | QRandomGenerator::global()->generate());
-    return image;
-}
 
 // A named pipe whose writer, a thread, delivers the bytes and closes its end.
 // With `endless`, zero bytes follow the bytes until nobody reads any more.

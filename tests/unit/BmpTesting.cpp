@@ -11,31 +11,6 @@ void PrintTo(const QString& text, std::ostream* out) {
     *out << '"' << text.toStdString() << '"';
 }
 
-QImage picture(const std::vector<std::vector<QRgb>>& rows) {
-    QImage image(int(rows.front().size()), int(rows.size()), QImage::Format_RGB32);
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            image.setPixel(x, y, rows[y][x]);
-    return image;
-}
-
-QImage randomPicture(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            image.setPixel(x, y, 0xFF000000 | QRandomGenerator::global()->generate());
-    return image;
-}
-
-QString errorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const PlatformError& error) {
-        return error.message();
-    }
-    return QStringLiteral("(no error)");
-}
-
 QString decodeError(const QByteArray& bytes) {
     return errorOf([&] { decodeBmp(bytes); });
 }

@@ -3,6 +3,8 @@
 // an action raises, palette files whose pixels show as index digits, and a
 // folder of files for each test.
 
+#include "tests/support/Pictures.h"
+
 #include <QDir>
 #include <QImage>
 #include <QString>
@@ -15,12 +17,6 @@
 // Messages show as text when a check fails.
 void PrintTo(const QString& text, std::ostream* out);
 
-// Rows top first.
-QImage picture(const std::vector<std::vector<QRgb>>& rows);
-QImage randomPicture(int width, int height);
-
-// The message of the PlatformError the action raises, or "(no error)".
-QString errorOf(const std::function<void()>& action);
 QString decodeError(const QByteArray& bytes);
 
 extern const QString notValid;

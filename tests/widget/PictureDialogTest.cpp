@@ -6,6 +6,7 @@
 #include "platform/bmp/BmpCodec.h"
 #include "platform/dialogs/PicturePreview.h"
 #include "tests/support/BmpBytes.h"
+#include "tests/support/Pictures.h"
 #include "tests/widget/DialogDriver.h"
 
 #include <QComboBox>
@@ -106,15 +107,6 @@ void writeImage(const QString& path, QSize size, const char* format) {
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
     QVERIFY(image.save(path, format));
-}
-
-// Rows are given top row first.
-QImage picture(const std::vector<std::vector<QRgb>>& rows) {
-    QImage image(int(rows.front().size()), int(rows.size()), QImage::Format_RGB32);
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            image.setPixel(x, y, rows[y][x]);
-    return image;
 }
 
 const QRgb red = qRgb(255, 0, 0), green = qRgb(0, 255, 0), blue = qRgb(0, 0, 255);
