@@ -62,6 +62,20 @@ template <typename T> T* part(QWidget& window, const char* name) {
 class ArtworkTest : public QObject {
     Q_OBJECT
 
+private:
+    // The window shows the stored picture of `points` size in its label at the screen's pixels.
+    static void checkShownPicture(QWidget& window, const char* label, const QString& stored,
+                                  QSize points) {
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* image = part<QLabel>(window, label);
+        const QImage picture = storedPicture(stored);
+
+        QCOMPARE(picture.size(), points * screenScale());
+        QCOMPARE(shown(*image).size(), picture.size());
+        QCOMPARE(pixelsNotShown(shown(*image), picture), 0);
+    }
+
 private slots:
     void initTestCase() { QVERIFY(screenScale() == 1 || screenScale() == 2); }
 
@@ -100,26 +114,13 @@ private slots:
 
     void titlePictureAtTheScreensPixels() {
         TForm1 form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        auto* image = part<QLabel>(form, "Image1");
-        const QImage picture = storedPicture(QStringLiteral(":/title.jpg"));
-
-        QCOMPARE(picture.size(), QSize(438, 402) * screenScale());
-        QCOMPARE(shown(*image).size(), picture.size());
-        QCOMPARE(pixelsNotShown(shown(*image), picture), 0);
+        checkShownPicture(form, "Image1", QStringLiteral(":/title.jpg"), QSize(438, 402));
     }
 
     void aboutPictureAtTheScreensPixels() {
         TAboutBox box;
-        box.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&box));
-        auto* programIcon = part<QLabel>(box, "ProgramIcon");
-        const QImage picture = storedPicture(QStringLiteral(":/about/ProgramIcon.jpg"));
-
-        QCOMPARE(picture.size(), QSize(139, 122) * screenScale());
-        QCOMPARE(shown(*programIcon).size(), picture.size());
-        QCOMPARE(pixelsNotShown(shown(*programIcon), picture), 0);
+        checkShownPicture(box, "ProgramIcon", QStringLiteral(":/about/ProgramIcon.jpg"),
+                          QSize(139, 122));
     }
 
     // The program's icon as the entry makes it: 32 by 32 points at the screen's pixels.
