@@ -2,42 +2,13 @@
 
 #include "platform/errors/Errors.h"
 
-#include <QFile>
 #include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
 // A stream's bytes arrive in pieces of at most this size, so that a short
 // stream costs what it delivers, not what its headers announce.
 constexpr qint64 streamPiece = 64 * 1024;
-
-struct OpenedFile {
-    int fd;
-    std::optional<qint64> length; // none for a stream
-};
-
-// Non-blocking, so that a named pipe with no writer cannot hang the open; a
-// stream's reads then wait for its bytes (a pipe without a writer ends at once).
-OpenedFile openForReading(const QString& fullPath) {
-    const int fd =
-        ::open(QFile::encodeName(fullPath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        throw cannotOpenFile(fullPath, errno);
-    struct stat status {};
-    int error = ::fstat(fd, &status) != 0 ? errno : S_ISDIR(status.st_mode) ? EISDIR : 0;
-    const bool ordinary = S_ISREG(status.st_mode);
-    if (error == 0 && !ordinary && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
-        error = errno;
-    if (error != 0) {
-        ::close(fd);
-        throw cannotOpenFile(fullPath, error);
-    }
-    return {fd, ordinary ? std::optional<qint64>(status.st_size) : std::nullopt};
-}
 
 } // namespace
 
@@ -64,29 +35,8 @@ qint64 MemoryBmpSource::pass(qint64 size) {
     return passed;
 }
 
-FileBmpSource::FileBmpSource(const QString& fullPath) {
-    const OpenedFile file = openForReading(fullPath);
-    fd_ = file.fd;
-    remaining_ = file.length;
-}
-
-FileBmpSource::~FileBmpSource() {
-    ::close(fd_);
-}
-
-// All `size` bytes unless the source ends first.
-qint64 FileBmpSource::readInto(char* to, qint64 size) {
-    qint64 filled = 0;
-    while (filled < size) {
-        const ssize_t count = ::read(fd_, to + filled, std::size_t(size - filled));
-        if (count == 0)
-            break;
-        if (count < 0 && errno != EINTR)
-            throw PlatformError(Messages::streamReadError);
-        filled += std::max<ssize_t>(count, 0);
-    }
-    return filled;
-}
+FileBmpSource::FileBmpSource(const QString& fullPath)
+    : file_(fullPath), remaining_(file_.length()) {}
 
 // An ordinary file holds what its length says; a stream's buffer grows as
 // its bytes come.
@@ -96,7 +46,7 @@ QByteArrayView FileBmpSource::next(qint64 size) {
     qint64 filled = 0;
     do {
         buffer_.resize(remaining_ ? size : std::min(size, filled + std::max(filled, streamPiece)));
-        filled += readInto(buffer_.data() + filled, buffer_.size() - filled);
+        filled += file_.read(buffer_.data() + filled, buffer_.size() - filled);
     } while (filled == buffer_.size() && filled < size);
     if (remaining_)
         *remaining_ -= filled;
@@ -107,8 +57,7 @@ QByteArrayView FileBmpSource::next(qint64 size) {
 qint64 FileBmpSource::pass(qint64 size) {
     if (remaining_) {
         const qint64 passed = std::min(size, *remaining_);
-        if (::lseek(fd_, passed, SEEK_CUR) < 0)
-            throw PlatformError(Messages::streamReadError);
+        file_.seekForward(passed);
         *remaining_ -= passed;
         return passed;
     }

@@ -6,6 +6,8 @@
 // colour-table entries past the 256th are passed over (read through only
 // where the source is a stream).
 
+#include "platform/files/InputFile.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -44,23 +46,16 @@ private:
     qint64 position_ = 0;
 };
 
-// Opened for reading only, so others may go on reading the file; failing that,
-// "Cannot open file" with the system's reason. An ordinary file is read as far
-// as the length it had when opened; anything else is read as a stream, as far
-// as the bytes it delivers go. A named pipe with no writer holds no bytes.
+// A file opened as Open opens it (platform/files/InputFile.h).
 class FileBmpSource final : public BmpSource {
 public:
     explicit FileBmpSource(const QString& fullPath);
-    FileBmpSource(const FileBmpSource&) = delete;
-    FileBmpSource& operator=(const FileBmpSource&) = delete;
-    ~FileBmpSource() override;
 
 private:
     QByteArrayView next(qint64 size) override;
     qint64 pass(qint64 size) override;
-    qint64 readInto(char* to, qint64 size);
 
-    int fd_ = -1;
+    InputFile file_;
     std::optional<qint64> remaining_; // of an ordinary file; a stream's is unknown
     QByteArray buffer_;
 };

@@ -2,15 +2,14 @@
 // pixel rows at 32 bits a pixel, bottom row first, with no colour table.
 
 #include "platform/bmp/BmpCodec.h"
-#include "platform/bmp/BmpSave.h"
 #include "platform/errors/Errors.h"
+#include "platform/files/SaveFile.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QtEndian>
 #include <array>
 #include <limits>
-#include <sys/uio.h>
 #include <vector>
 
 namespace {
@@ -53,17 +52,17 @@ public:
     }
 
     qsizetype size() const { return size_; }
-    const std::vector<iovec>& pieces() const { return pieces_; }
+    const std::vector<QByteArrayView>& pieces() const { return pieces_; }
 
 private:
     void add(const uchar* bytes, qsizetype size) {
-        pieces_.push_back({const_cast<uchar*>(bytes), size_t(size)});
+        pieces_.emplace_back(bytes, size);
         size_ += size;
     }
 
     QImage pixels_;
     std::array<uchar, headersSize> headers_{};
-    std::vector<iovec> pieces_;
+    std::vector<QByteArrayView> pieces_;
     qsizetype size_ = 0;
 };
 
@@ -73,8 +72,8 @@ QByteArray encodeBmp(const QImage& picture) {
     EncodedBmp encoded(picture);
     QByteArray bytes;
     bytes.reserve(encoded.size());
-    for (const iovec& piece : encoded.pieces())
-        bytes.append(static_cast<const char*>(piece.iov_base), qsizetype(piece.iov_len));
+    for (const QByteArrayView piece : encoded.pieces())
+        bytes.append(piece);
     return bytes;
 }
 

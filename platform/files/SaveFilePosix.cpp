@@ -1,4 +1,4 @@
-#include "platform/bmp/BmpSave.h"
+#include "platform/files/SaveFile.h"
 
 #include "platform/errors/Errors.h"
 
@@ -13,6 +13,7 @@
 #include <numeric>
 #include <optional>
 #include <pthread.h>
+#include <sys/uio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -287,7 +288,11 @@ void writeInPlace(const SaveTarget& target, const std::vector<iovec>& pieces) {
 
 } // namespace
 
-void saveFile(const QString& fullPath, const std::vector<iovec>& pieces) {
+void saveFile(const QString& fullPath, const std::vector<QByteArrayView>& bytes) {
+    std::vector<iovec> pieces;
+    pieces.reserve(bytes.size());
+    for (const QByteArrayView piece : bytes)
+        pieces.push_back({const_cast<char*>(piece.data()), size_t(piece.size())});
     const SaveTarget target(fullPath);
     if (const int error = target.refusal())
         throw cannotCreateFile(fullPath, error);

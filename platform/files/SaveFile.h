@@ -1,10 +1,10 @@
 #pragma once
-// Inside the BMP writer: the file's bytes put where Save was pointed, so that
-// a failed or interrupted Save leaves the old file and nothing else, where the
-// file system allows it, and a plain write's outcome everywhere else.
+// Writing a file as Save does: the bytes are put where Save was pointed so
+// that a failed or interrupted Save leaves the old file and nothing else, where
+// the file system allows it, and a plain write's outcome everywhere else.
 
+#include <QByteArrayView>
 #include <QString>
-#include <sys/uio.h>
 #include <vector>
 
 // Writes the pieces in order as the file at `fullPath` (messages quote it).
@@ -13,4 +13,4 @@
 // files in a folder that refuses new ones are written in place. "Cannot
 // create file" when the file cannot be made or written there, "Stream write
 // error" when writing or syncing fails part way.
-void saveFile(const QString& fullPath, const std::vector<iovec>& pieces);
+void saveFile(const QString& fullPath, const std::vector<QByteArrayView>& pieces);
