@@ -13,8 +13,8 @@
 #include <numeric>
 #include <optional>
 #include <pthread.h>
-#include <sys/uio.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 #include <utility>
 
