@@ -4,6 +4,7 @@
 
 #include "tests/print/Spooler.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPainter>
 #include <QTimer>
@@ -43,6 +44,8 @@ private slots:
     void cleanup();
     void pictureAtOneDotAPixel();
     void defaultsOfAPrinterWithChoices();
+    void defaultsSetAsOptions_data();
+    void defaultsSetAsOptions();
     void emptyPictureGivesABlankPage();
     void printWhileAPageIsHandedOver();
     void printerKeptForTheRun();
@@ -58,6 +61,8 @@ void DefaultPrinterTest::init() {
 }
 
 void DefaultPrinterTest::cleanup() {
+    // The user's options first: lpstat lists the instances they define as queues.
+    QFile::remove(QDir::home().filePath(QStringLiteral(".cups/lpoptions")));
     spooler::keepOnly({testQueue});
 }
 
@@ -115,6 +120,59 @@ void DefaultPrinterTest::defaultsOfAPrinterWithChoices() {
     QCOMPARE(embedded.size(), 1);
     QCOMPARE(embedded[0], picture);
     expectAtOneDotAPixel(page, picture, 300, QPoint(75, 150));
+}
+
+// The queue's defaults set with lpadmin, and the user's own with lpoptions,
+// give the resolution as they give the paper; where they name no resolution
+// that can be read, the PPD's default holds. choices.ppd offers 300 and 600
+// dots per inch; A4's printable area starts a quarter inch from the top and the left.
+void DefaultPrinterTest::defaultsSetAsOptions_data() {
+    QTest::addColumn<QList<QStringList>>("commands");
+    QTest::addColumn<int>("dpi");
+
+    QTest::newRow("queue's defaults")
+        << QList<QStringList>{{"lpadmin", "-p", "choices", "-o", "Resolution-default=600dpi", "-o",
+                               "PageSize-default=A4"}}
+        << 600;
+    QTest::newRow("user's options")
+        << QList<QStringList>{{"lpoptions", "-p", "choices", "-o", "Resolution=600dpi", "-o",
+                               "PageSize=A4"}}
+        << 600;
+    QTest::newRow("user's options over the queue's")
+        << QList<QStringList>{{"lpadmin", "-p", "choices", "-o", "Resolution-default=600dpi"},
+                              {"lpoptions", "-p", "choices", "-o", "Resolution=300dpi", "-o",
+                               "PageSize=A4"}}
+        << 300;
+    QTest::newRow("user's default instance")
+        << QList<QStringList>{{"lpoptions", "-p", "choices/fine", "-o", "Resolution=600dpi", "-o",
+                               "PageSize=A4"},
+                              {"lpoptions", "-d", "choices/fine"}}
+        << 600;
+    QTest::newRow("unreadable resolution")
+        << QList<QStringList>{{"lpoptions", "-p", "choices", "-o", "Resolution=fine", "-o",
+                               "PageSize=A4"}}
+        << 300;
+}
+
+void DefaultPrinterTest::defaultsSetAsOptions() {
+    QFETCH(const QList<QStringList>, commands);
+    QFETCH(const int, dpi);
+    const QString queue = QStringLiteral("choices");
+    spooler::addQueue(queue, QStringLiteral("choices.ppd"));
+    spooler::makeDefault(queue);
+    for (const QStringList& command : commands)
+        spooler::run(command.first(), command.mid(1));
+    DefaultPrinter printer;
+    const QImage picture = testPicture();
+    printAndWait(printer, picture, queue);
+    const QString page = spooler::pageFile(queue);
+
+    QCOMPARE(spooler::pdfInfo(page).value("Page size"), "595 x 842 pts (A4)");
+    const QList<QImage> embedded = spooler::embeddedPictures(page);
+    QCOMPARE(embedded.size(), 1);
+    QCOMPARE(embedded[0], picture);
+    const int quarterInch = dpi / 4;
+    expectAtOneDotAPixel(page, picture, dpi, QPoint(quarterInch, quarterInch));
 }
 
 void DefaultPrinterTest::emptyPictureGivesABlankPage() {

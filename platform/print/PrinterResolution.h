@@ -1,0 +1,9 @@
+#pragma once
+// The resolution a printer prints at when a job asks for none, which Qt does not
+// give: what the system's own print service keeps for the queue.
+
+#include <QString>
+#include <optional>
+
+// In dots per inch; empty where the print service does not say.
+std::optional<int> defaultResolution(const QString& printerName);
