@@ -69,7 +69,6 @@ QRect Editor::writeText(int x, int y) {
 void Editor::placePicture(int x, int y) {
     const QSize area = view_.drawingAreaSize();
     const QRect areaRect(0, 0, area.width(), area.height());
-    bufBitmap.copyMode = CopyMode::SrcCopy;
     bufBitmap.copyRect(areaRect, drawing(), areaRect);
     // Only the part that lands on bufBitmap is copied, so no sum overflows.
     const QRect placed =

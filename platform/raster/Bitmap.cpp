@@ -53,8 +53,8 @@ Bitmap::Bitmap(QImage image)
     : width_(image.width()), height_(image.height()), image_(image.convertToFormat(pixelFormat)) {}
 
 Bitmap::Bitmap(const Bitmap& other)
-    : pen(other.pen), brush(other.brush), font(other.font), copyMode(other.copyMode),
-      width_(other.width_), height_(other.height_), image_(other.image_.copy()) {}
+    : pen(other.pen), brush(other.brush), font(other.font), width_(other.width_),
+      height_(other.height_), image_(other.image_.copy()) {}
 
 Bitmap& Bitmap::operator=(const Bitmap& other) {
     if (this == &other)
@@ -62,7 +62,6 @@ Bitmap& Bitmap::operator=(const Bitmap& other) {
     pen = other.pen;
     brush = other.brush;
     font = other.font;
-    copyMode = other.copyMode;
     width_ = other.width_;
     height_ = other.height_;
     // Copying into memory already in use costs one memcpy; fresh memory costs
@@ -101,7 +100,6 @@ void Bitmap::resetSettings() {
     pen = TPen{};
     brush = TBrush{};
     font = defaultDialogFont();
-    copyMode = CopyMode::SrcCopy;
 }
 
 QRect Bitmap::clipped(qint64 x1, qint64 y1, qint64 x2, qint64 y2) const {

@@ -23,10 +23,6 @@ struct TBrush {
     TColor color = clWhite; // always solid
 };
 
-// Only the plain source copy is ever used; the setting exists because a
-// placement sets it explicitly before copying.
-enum class CopyMode { SrcCopy };
-
 class Bitmap {
 public:
     Bitmap() = default;            // empty, 0 by 0
@@ -61,6 +57,7 @@ public:
     QRect ellipse(qint64 x1, qint64 y1, qint64 x2, qint64 y2);
     QRect rectangle(qint64 x1, qint64 y1, qint64 x2, qint64 y2);
     QRect textOut(int x, int y, const QString& text);
+    // A plain copy of the source's pixels (stretched when the sizes differ).
     QRect copyRect(const QRect& dest, const Bitmap& source, const QRect& sourceRect);
 
     // The part of the box (x1, y1, x2, y2), corners in any order, that lies on the bitmap.
@@ -69,7 +66,6 @@ public:
     TPen pen;
     TBrush brush;
     TFont font = defaultDialogFont();
-    CopyMode copyMode = CopyMode::SrcCopy;
 
 private:
     void resize(int width, int height);
