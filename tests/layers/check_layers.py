@@ -4,7 +4,8 @@ Usage: check_layers.py SOURCE_ROOT QTWIDGETS_HEADER_DIR
 
 Includes name their folder from the source root, so each rule is a look at
 the include lines: the platform reaches no program code, the drawing logic
-knows no widgets, and the BMP codec shows only its public header.
+knows no widgets, the About window knows only the platform, only the
+program's entry reaches app/, and the BMP codec shows only its public header.
 """
 import pathlib
 import re
@@ -25,6 +26,10 @@ def violations(path, includes, widget_headers):
                 found.append(f"the drawing logic includes the window: {name}")
             if name.startswith("QtWidgets/") or name in widget_headers:
                 found.append(f"the drawing logic includes QtWidgets: {name}")
+        if path.startswith("about/") and name.startswith(("editor/", "app/")):
+            found.append(f"the About window includes more than the platform: {name}")
+        if path.startswith("editor/") and name.startswith("app/"):
+            found.append(f"the editor includes the program's entry: {name}")
         if (name.startswith("platform/bmp/") and name != "platform/bmp/BmpCodec.h"
                 and not path.startswith("platform/bmp/")):
             found.append(f"the BMP codec's insides are included: {name}")
