@@ -29,9 +29,7 @@ render_glyphs() {
 
 # render_title WIDTH HEIGHT FILE
 render_title() {
-    rsvg-convert --width "$1" --height "$2" "$here/src/title.svg" --output "$work/title.png"
-    convert "$work/title.png" -background white -alpha remove -alpha off -strip -quality 92 \
-        -sampling-factor 1x1 "$3"
+    sh "$here/render-jpeg.sh" "$here/src/title.svg" "$1" "$2" "$3"
 }
 
 render_glyphs 60 ""

@@ -6,13 +6,9 @@
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 
 render_picture() {
-    rsvg-convert --width "$1" --height "$2" "$here/ProgramIcon.svg" --output "$work/ProgramIcon.png"
-    convert "$work/ProgramIcon.png" -background white -alpha remove -alpha off -quality 92 \
-        -sampling-factor 1x1 "$3"
+    sh "$here/../render-jpeg.sh" "$here/ProgramIcon.svg" "$1" "$2" "$3"
 }
 
 render_picture 139 122 "$here/ProgramIcon.jpg"
