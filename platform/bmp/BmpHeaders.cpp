@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 
 namespace {
 
@@ -186,7 +185,5 @@ std::optional<BmpLayout> readBmpLayout(BmpSource& source) {
 }
 
 PlatformError pictureTooLargeError() {
-    return PlatformError(QStringLiteral("System Error.  Code: %1.\n%2")
-                             .arg(ENOMEM)
-                             .arg(systemErrorDescription(ENOMEM)));
+    return systemError(outOfMemoryCode);
 }

@@ -27,5 +27,5 @@ struct BmpLayout {
 std::optional<BmpLayout> readBmpLayout(BmpSource& source);
 
 // What a picture too large to hold gives, as the system words running out of
-// memory: "System Error.  Code: 12." and a line with the description.
+// memory: "System Error.  Code: 12." (8 on Windows) and a line with the description.
 PlatformError pictureTooLargeError();

@@ -1,14 +1,20 @@
 #include "platform/errors/Errors.h"
 
-#include <cstring>
+#include "platform/errors/SystemMessage.h"
 
 PlatformError::PlatformError(const QString& message) : message_(message), utf8_(message.toUtf8()) {}
 
 QString systemErrorDescription(int errorCode) {
-    QString text = QString::fromLocal8Bit(std::strerror(errorCode));
+    QString text = systemMessage(errorCode);
     while (!text.isEmpty() && QStringLiteral(" \t\r\n.").contains(text.back()))
         text.chop(1);
     return text;
+}
+
+PlatformError systemError(int errorCode) {
+    return PlatformError(QStringLiteral("System Error.  Code: %1.\n%2")
+                             .arg(errorCode)
+                             .arg(systemErrorDescription(errorCode)));
 }
 
 static PlatformError fileError(const char* verb, const QString& fullPath, int errorCode) {

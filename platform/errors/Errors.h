@@ -25,9 +25,15 @@ inline constexpr char printerNotValid[] = "Printer selected is not valid";
 inline constexpr char printingInProgress[] = "Printing in progress";
 } // namespace Messages
 
-// The system's description of an errno value, without trailing blanks, line
-// breaks or full stops, as the file messages quote it.
+// The system's description of one of its error codes (errno, or on Windows
+// GetLastError's), without trailing blanks, line breaks or full stops, as the
+// file messages quote it.
 QString systemErrorDescription(int errorCode);
+
+// "System Error.  Code: CODE." and a line with the system's description.
+PlatformError systemError(int errorCode);
+// The system's code for memory it cannot give (ENOMEM, ERROR_NOT_ENOUGH_MEMORY).
+extern const int outOfMemoryCode;
 
 // "Cannot open file "PATH". DESCRIPTION" and its twin for creating.
 PlatformError cannotOpenFile(const QString& fullPath, int errorCode);

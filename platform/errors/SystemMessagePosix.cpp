@@ -1,0 +1,12 @@
+#include "platform/errors/SystemMessage.h"
+
+#include "platform/errors/Errors.h"
+
+#include <cerrno>
+#include <cstring>
+
+const int outOfMemoryCode = ENOMEM;
+
+QString systemMessage(int errorCode) {
+    return QString::fromLocal8Bit(std::strerror(errorCode));
+}

@@ -1,0 +1,155 @@
+#include "platform/files/SaveFile.h"
+
+#include "platform/errors/Errors.h"
+
+#include <QDir>
+#include <QRandomGenerator>
+#include <utility>
+#include <windows.h>
+
+namespace {
+
+const wchar_t* wide(const QString& path) {
+    return reinterpret_cast<const wchar_t*>(path.utf16());
+}
+
+// An open file, closed when it goes unless closed before with the result looked at.
+class Handle {
+public:
+    explicit Handle(HANDLE handle) : handle_(handle) {}
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    ~Handle() { close(); }
+
+    HANDLE get() const { return handle_; }
+    bool isOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
+    bool close() {
+        return !isOpen() || ::CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE));
+    }
+
+private:
+    HANDLE handle_;
+};
+
+// Writes every piece, resuming after short writes; false when the system refuses.
+bool writeAll(HANDLE file, const std::vector<QByteArrayView>& pieces) {
+    for (const QByteArrayView piece : pieces) {
+        for (qsizetype done = 0; done < piece.size();) {
+            const DWORD wanted = DWORD(std::min<qsizetype>(piece.size() - done, 1 << 30));
+            DWORD written = 0;
+            if (!::WriteFile(file, piece.data() + done, wanted, &written, nullptr) || written == 0)
+                return false;
+            done += written;
+        }
+    }
+    return true;
+}
+
+// Whether the system deletes the file when its last handle closes, as it does
+// when the program dies before the file has taken the target's place. Not every
+// file system keeps the mark; there the new file is removed by name instead.
+bool markForDeletion(HANDLE file, bool deleteIt) {
+    FILE_DISPOSITION_INFO disposition{deleteIt};
+    return ::SetFileInformationByHandle(file, FileDispositionInfo, &disposition,
+                                        sizeof disposition);
+}
+
+// A new file beside the target, open for this program alone, that takes the
+// target's place once written and flushed; until then it goes with the program.
+class ReplacementFile {
+public:
+    explicit ReplacementFile(const QString& target) : target_(target), file_(create()) {
+        if (file_.isOpen())
+            marked_ = markForDeletion(file_.get(), true);
+    }
+    ReplacementFile(const ReplacementFile&) = delete;
+    ReplacementFile& operator=(const ReplacementFile&) = delete;
+    ~ReplacementFile() {
+        if (!file_.close() || !marked_)
+            ::DeleteFileW(wide(name_));
+    }
+
+    HANDLE get() const { return file_.get(); }
+    DWORD error() const { return error_; }
+
+    // `existing`, the target held open until now, is let go at the last moment.
+    void putInPlace(Handle& existing) {
+        if (!::FlushFileBuffers(file_.get()))
+            throw PlatformError(Messages::streamWriteError);
+        if (marked_ && !markForDeletion(file_.get(), false))
+            throw PlatformError(Messages::streamWriteError);
+        marked_ = false;
+        if (!file_.close())
+            throw PlatformError(Messages::streamWriteError);
+        const bool replacing = existing.isOpen();
+        existing.close();
+        // Replacing keeps the old file's attributes, owner and permissions.
+        const bool moved = replacing
+                               ? ::ReplaceFileW(wide(target_), wide(name_), nullptr,
+                                                REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
+                               : ::MoveFileExW(wide(name_), wide(target_), MOVEFILE_WRITE_THROUGH);
+        if (!moved)
+            throw cannotCreateFile(target_, int(::GetLastError()));
+        name_.clear();
+    }
+
+private:
+    HANDLE create() {
+        for (int tries = 0; tries < 100; ++tries) {
+            name_ = target_ + QLatin1Char('.') +
+                    QString::number(QRandomGenerator::global()->generate(), 36);
+            const HANDLE file = ::CreateFileW(wide(name_), GENERIC_WRITE | DELETE, 0, nullptr,
+                                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+            error_ = file == INVALID_HANDLE_VALUE ? ::GetLastError() : 0;
+            if (error_ != ERROR_FILE_EXISTS)
+                return file;
+        }
+        return INVALID_HANDLE_VALUE;
+    }
+
+    const QString target_;
+    QString name_; // the new file's name until it takes the target's
+    DWORD error_ = 0;
+    Handle file_;
+    bool marked_ = false;
+};
+
+// Writes over the file itself, as a plain write does: a device, a file with
+// other names, or one in a folder that takes no new files.
+void writeInPlace(HANDLE file, const std::vector<QByteArrayView>& pieces) {
+    const bool ordinary = ::GetFileType(file) == FILE_TYPE_DISK;
+    if (!writeAll(file, pieces) ||
+        (ordinary && (!::SetEndOfFile(file) || !::FlushFileBuffers(file))))
+        throw PlatformError(Messages::streamWriteError);
+}
+
+} // namespace
+
+// The target is held open for this program alone from the first look at it, so
+// that no other program may open it until Save is done, and so that what would
+// keep Save from writing over it (read-only, a folder, a file another program
+// has open, a missing folder) gives the system's own reason.
+void saveFile(const QString& fullPath, const std::vector<QByteArrayView>& pieces) {
+    const QString target = QDir::toNativeSeparators(fullPath);
+    Handle existing(::CreateFileW(wide(target), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!existing.isOpen() && ::GetLastError() != ERROR_FILE_NOT_FOUND)
+        throw cannotCreateFile(target, int(::GetLastError()));
+    BY_HANDLE_FILE_INFORMATION information{};
+    const bool replaceable =
+        !existing.isOpen() || (::GetFileType(existing.get()) == FILE_TYPE_DISK &&
+                               ::GetFileInformationByHandle(existing.get(), &information) &&
+                               information.nNumberOfLinks == 1);
+    if (replaceable) {
+        ReplacementFile file(target);
+        if (file.get() != INVALID_HANDLE_VALUE) {
+            if (!writeAll(file.get(), pieces))
+                throw PlatformError(Messages::streamWriteError);
+            file.putInPlace(existing);
+            return;
+        }
+        if (!existing.isOpen() || file.error() != ERROR_ACCESS_DENIED)
+            throw cannotCreateFile(target, int(file.error()));
+    }
+    writeInPlace(existing.get(), pieces);
+}
