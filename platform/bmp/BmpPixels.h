@@ -52,18 +52,26 @@ struct PixelFormat {
     QRgb zeroPixel() const { return depth <= 8 ? palette[0] : opaqueBlack; }
 };
 
-// The picture's rows in the order the file stores them.
+// The picture's rows in the order the file stores them, or a run of them.
 class StoredRows {
 public:
     StoredRows(QImage& picture, bool topDown)
         : bits_(picture.bits()), bytesPerLine_(picture.bytesPerLine()), width_(picture.width()),
-          height_(picture.height()), topDown_(topDown) {}
+          height_(picture.height()), count_(picture.height()), topDown_(topDown) {}
 
     int width() const { return width_; }
-    int count() const { return height_; }
+    int count() const { return count_; }
     QRgb* operator[](int stored) const {
+        stored += first_;
         const int y = topDown_ ? stored : height_ - 1 - stored;
         return reinterpret_cast<QRgb*>(bits_ + bytesPerLine_ * y);
+    }
+    // The `count` rows from stored row `first` on.
+    StoredRows sliced(int first, int count) const {
+        StoredRows run = *this;
+        run.first_ += first;
+        run.count_ = count;
+        return run;
     }
 
 private:
@@ -71,6 +79,8 @@ private:
     qsizetype bytesPerLine_;
     int width_;
     int height_;
+    int first_ = 0;
+    int count_;
     bool topDown_;
 };
 

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace {
 
@@ -20,6 +21,28 @@ QImage allocatePicture(const BmpLayout& layout) {
     return picture;
 }
 
+// Rows are read and decoded this many bytes at a time, so that a file's
+// pixels pass through a buffer that stays in the processor's cache, and Open
+// holds hardly more than the picture itself.
+constexpr qint64 rowsPiece = 256 * 1024;
+
+void decodeRows(BmpSource& source, const BmpLayout& layout, const StoredRows& rows) {
+    const qint64 rowBytes = storedRowBytes(layout.width, layout.format.depth);
+    const int rowsAPiece = int(std::clamp<qint64>(rowsPiece / rowBytes, 1, rows.count()));
+    qint64 left = layout.pixelDataSize; // masked data may hold fewer rows than the picture
+    for (int first = 0; first < rows.count(); first += rowsAPiece) {
+        const int count = std::min(rowsAPiece, rows.count() - first);
+        const QByteArrayView data = source.takeUpTo(std::min(count * rowBytes, left));
+        left -= data.size();
+        const bool ended = data.size() < count * rowBytes;
+        // Data that ends early leaves the rest of the picture to the bytes it lacks.
+        decodeUncompressed(data, rows.sliced(first, ended ? rows.count() - first : count),
+                           layout.format);
+        if (ended)
+            return;
+    }
+}
+
 QImage decode(BmpSource& source) {
     const std::optional<BmpLayout> read = readBmpLayout(source);
     if (!read) // no bytes at all
@@ -28,12 +51,11 @@ QImage decode(BmpSource& source) {
     QImage picture = allocatePicture(layout);
     if (picture.isNull())
         return picture;
-    const QByteArrayView data = source.takeUpTo(layout.pixelDataSize);
     const StoredRows rows(picture, layout.topDown);
     if (layout.runLength)
-        decodeRle(data, rows, layout.format);
+        decodeRle(source.takeUpTo(layout.pixelDataSize), rows, layout.format);
     else
-        decodeUncompressed(data, rows, layout.format);
+        decodeRows(source, layout, rows);
     return picture;
 }
 
