@@ -1,0 +1,101 @@
+// Open of large pictures through the editor, from a file in the page cache:
+// how much the process grows and how high it peaks, against the decoded
+// picture (4 bytes a pixel), and how long it takes against reading the same
+// file's bytes into memory already in use.
+
+#include "bench/support/BenchPictures.h"
+#include "bench/support/BenchRun.h"
+#include "editor/logic/Editor.h"
+#include "platform/bmp/BmpCodec.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <fcntl.h>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct BenchView : EditorView {
+    QSize drawingAreaSize() const override { return {1920, 1080}; }
+    QString memoText() const override { return {}; }
+    int widthValue() const override { return 10; }
+};
+
+struct OpenDialogs : EditorDialogs {
+    QString path;
+    std::optional<TColor> chooseColor() override { return {}; }
+    std::optional<TFont> chooseFont() override { return {}; }
+    std::optional<QString> chooseOpenPath() override { return path; }
+    std::optional<QString> chooseSavePath() override { return {}; }
+};
+
+struct NoPrinter : PrintTarget {
+    void printPage(const QImage&) override {}
+};
+
+struct BenchEditor {
+    BenchView view;
+    OpenDialogs dialogs;
+    NoPrinter printer;
+    Editor editor{view, dialogs, printer};
+    explicit BenchEditor(const QString& path) {
+        dialogs.path = path;
+        editor.formCreate();
+    }
+};
+
+// A BMP file of noise, written once to the run's folder, where it stays in
+// memory as the page cache would keep it.
+QString pictureFile(int width, int height, int depth) {
+    static const BenchFolder folder;
+    const QString path =
+        folder.path() + QStringLiteral("/%1x%2-%3.bmp").arg(width).arg(height).arg(depth);
+    if (QFile::exists(path))
+        return path;
+    const QByteArray bytes = bmpAtDepth(noisePicture(width, height), depth);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    return path;
+}
+
+// Args: width, height, bits a pixel. One Open a repetition, into a fresh
+// editor whose open picture is empty; its memory is all given back after.
+void BM_OpenMemory(benchmark::State& state) {
+    const int width = int(state.range(0));
+    const int height = int(state.range(1));
+    const QString path = pictureFile(width, height, int(state.range(2)));
+    const double pictureBytes = double(width) * height * 4;
+    for (auto _ : state) {
+        BenchEditor bench(path);
+        const ResidentMemory before = ResidentMemory::now();
+        ResidentMemory::resetPeak();
+        bench.editor.open();
+        const ResidentMemory after = ResidentMemory::now();
+        state.counters["growth"] = double(after.current - before.current) / pictureBytes;
+        state.counters["peak"] = double(after.peak - before.current) / pictureBytes;
+        state.counters["file"] = double(QFile(path).size()) / pictureBytes;
+    }
+}
+BENCHMARK(BM_OpenMemory)
+    ->Args({4000, 4000, 32})
+    ->Args({8000, 8000, 32})
+    ->Args({4000, 4000, 24})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    return runBenchmarks(argc, argv);
+}
