@@ -5,9 +5,9 @@
 #include "platform/application/ModalWindow.h"
 #include "platform/raster/Color.h"
 #include "platform/raster/Font.h"
+#include "platform/shell/MailLink.h"
 #include "ui_AboutBox.h"
 
-#include <QDesktopServices>
 #include <QIcon>
 #include <QKeyEvent>
 
@@ -72,7 +72,7 @@ void TAboutBox::reject() {
 
 void TAboutBox::CopyrightClick() {
     // Whether a mail program opened is not reported; the window stays open either way.
-    QDesktopServices::openUrl(mailtoLink(authorMailAddress));
+    openMailLink(mailtoLink(authorMailAddress));
 }
 
 // The picture is decoded at the first showing, not at start-up; as an icon, so that a screen of

@@ -6,23 +6,78 @@
 #include "about/AuthorContact.h"
 #include "platform/widgets/ClickLabel.h"
 
-#include <QDesktopServices>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QtTest>
+#include <cstdio>
+#include <unistd.h>
 
 namespace {
 
-// Takes the place of the desktop's mail program: records every link it is asked to open.
-class MailCatcher : public QObject {
-    Q_OBJECT
-
+// Takes the place of the desktop's link opener, xdg-open, while it lives: the
+// only program on the PATH, running the given shell commands. "$1" is the link;
+// $OPENED names a file in the opener's folder.
+class FakeOpener {
 public:
-    QList<QUrl> opened;
+    explicit FakeOpener(const QByteArray& commands) : path_(qgetenv("PATH")) {
+        QFile script(folder_.filePath(QStringLiteral("xdg-open")));
+        if (!commands.isEmpty()) {
+            script.open(QIODevice::WriteOnly);
+            script.write("#!/bin/sh\nOPENED='" + opened().toLocal8Bit() + "'\n" + commands + '\n');
+            script.close();
+            script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        qputenv("PATH", folder_.path().toLocal8Bit());
+    }
+    ~FakeOpener() { qputenv("PATH", path_); }
+    QString opened() const { return folder_.filePath(QStringLiteral("opened")); }
 
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
+private:
+    QTemporaryDir folder_;
+    QByteArray path_;
+};
+
+// An opener that notes each link it gets, one a line.
+const QByteArray notingOpener = R"(printf '%s\n' "$1" >>"$OPENED")";
+
+QByteArray contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Whatever the process writes on its standard error while it lives, file
+// descriptor 2 included, so the programs it starts write there too.
+class StandardErrorCatcher {
+public:
+    StandardErrorCatcher() {
+        file_.open();
+        std::fflush(stderr);
+        saved_ = dup(STDERR_FILENO);
+        dup2(file_.handle(), STDERR_FILENO);
+    }
+    ~StandardErrorCatcher() { restore(); }
+    QByteArray written() {
+        restore();
+        return contents(file_.fileName());
+    }
+
+private:
+    void restore() {
+        if (saved_ < 0)
+            return;
+        std::fflush(stderr);
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+        saved_ = -1;
+    }
+
+    QTemporaryFile file_;
+    int saved_ = -1;
 };
 
 QRgb pixelAt(QWidget& widget, QPoint at) {
@@ -266,26 +321,50 @@ private slots:
     }
 
     void authorLineHandsTheDesktopAMailtoLink() {
-        MailCatcher mail;
-        QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &mail, "open");
+        const FakeOpener opener(notingOpener);
         QVERIFY(showActive());
         QTest::mouseClick(part("Copyright"), Qt::LeftButton);
-        QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
-        QCOMPARE(mail.opened.size(), 1);
-        QCOMPARE(mail.opened.front().toEncoded(), "mailto:" + authorMailAddress.toUtf8());
         QVERIFY(box->isVisible()); // the window stays open
+        const QByteArray link = "mailto:" + authorMailAddress.toUtf8() + '\n';
+        QTRY_COMPARE(contents(opener.opened()), link);
     }
 
+    // A press released elsewhere and a right click open nothing; the click
+    // after them opens the one link.
     void authorLineClicksOnlyWhenReleasedOverIt() {
-        MailCatcher mail;
-        QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &mail, "open");
+        const FakeOpener opener(notingOpener);
         QVERIFY(showActive());
         auto* author = part("Copyright");
         QTest::mousePress(author, Qt::LeftButton, {}, QPoint(10, 10));
         QTest::mouseRelease(author, Qt::LeftButton, {}, QPoint(10, 60));
         QTest::mouseClick(author, Qt::RightButton);
-        QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
-        QVERIFY(mail.opened.isEmpty());
+        QTest::mouseClick(author, Qt::LeftButton);
+        QTRY_VERIFY(!contents(opener.opened()).isEmpty());
+        QTest::qWait(200); // time for a stray opener to note its link too
+        QCOMPARE(contents(opener.opened()).count('\n'), 1);
+    }
+
+    // With no opener, or one that finds no mail program and says so, the click
+    // reports nothing: no message from Qt, nothing on standard error.
+    void authorLineWithoutAMailProgramStaysQuiet_data() {
+        QTest::addColumn<QByteArray>("opener");
+        QTest::newRow("no opener") << QByteArray();
+        QTest::newRow("no mail program")
+            << QByteArray(R"(echo "xdg-open: no method available for opening '$1'" >&2
+: >"$OPENED"
+exit 3)");
+    }
+    void authorLineWithoutAMailProgramStaysQuiet() {
+        QFETCH(QByteArray, opener);
+        const FakeOpener fake(opener);
+        QVERIFY(showActive());
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+        StandardErrorCatcher standardError;
+        QTest::mouseClick(part("Copyright"), Qt::LeftButton);
+        if (!opener.isEmpty())
+            QTRY_VERIFY(QFile::exists(fake.opened()));
+        QCOMPARE(standardError.written(), QByteArray());
+        QVERIFY(box->isVisible());
     }
 
     void mailtoLinkEncodesEveryCharacterOfTheAddress_data() {
