@@ -83,7 +83,7 @@ public:
             throw PlatformError(Messages::streamWriteError);
         const bool replacing = existing.isOpen();
         existing.close();
-        // Replacing keeps the old file's attributes, owner and permissions.
+        // ReplaceFileW keeps the old file's attributes, owner and permissions.
         const bool moved = replacing
                                ? ::ReplaceFileW(wide(target_), wide(name_), nullptr,
                                                 REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)

@@ -30,7 +30,7 @@ TEST_P(BmpSuite, ReadsAsOurRulesSay) {
     const SuiteFile& file = GetParam();
     ASSERT_TRUE(QFileInfo::exists(corpusPath(file.name)));
     const SuiteReading reading = readSuiteFile(file.name);
-    EXPECT_EQ(reading.outcome, file.outcome);
+    EXPECT_EQ(reading.outcome, file.outcome == linuxTooLarge ? tooLarge : file.outcome);
     if (reading.picture.isNull())
         return;
     EXPECT_EQ(reading.picture.format(), QImage::Format_RGB32);

@@ -15,11 +15,6 @@ QString decodeError(const QByteArray& bytes) {
     return errorOf([&] { decodeBmp(bytes); });
 }
 
-const QString notValid = QString::fromLatin1(Messages::bitmapNotValid);
-const QString readError = QString::fromLatin1(Messages::streamReadError);
-const QString writeError = QString::fromLatin1(Messages::streamWriteError);
-const QString tooLarge = QStringLiteral("System Error.  Code: 12.\nCannot allocate memory");
-
 QRgb indexColor(int index) {
     return qRgb(index * 16, 255 - index * 16, 0x40 + index);
 }

@@ -3,6 +3,7 @@
 // an action raises, palette files whose pixels show as index digits, and a
 // folder of files for each test.
 
+#include "platform/errors/Errors.h"
 #include "tests/support/Pictures.h"
 
 #include <QDir>
@@ -19,10 +20,20 @@ void PrintTo(const QString& text, std::ostream* out);
 
 QString decodeError(const QByteArray& bytes);
 
-extern const QString notValid;
-extern const QString readError;
-extern const QString writeError;
-extern const QString tooLarge;
+// Inline, so that they are made before the tables of other files that use them.
+inline const QString notValid = QString::fromLatin1(Messages::bitmapNotValid);
+inline const QString readError = QString::fromLatin1(Messages::streamReadError);
+inline const QString writeError = QString::fromLatin1(Messages::streamWriteError);
+// Running out of memory in the system's words, as tests/data/bmpsuite.csv gives
+// them on Linux; Windows has its own code and text.
+inline const QString linuxTooLarge =
+    QStringLiteral("System Error.  Code: 12.\nCannot allocate memory");
+#ifdef _WIN32
+inline const QString tooLarge =
+    QStringLiteral("System Error.  Code: 8.\n") + systemErrorDescription(8);
+#else
+inline const QString tooLarge = linuxTooLarge;
+#endif
 
 // Sixteen palette colours that tell their index apart, shown as hex digits.
 QRgb indexColor(int index);
