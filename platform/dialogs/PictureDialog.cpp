@@ -99,6 +99,8 @@ std::optional<QString> PictureDialog::exec(QWidget* parent) {
     QFileDialog& dialog = dialog_.get(parent, [this](QWidget* owner) { return make(owner); });
     prepare(dialog);
     const int result = dialog.exec();
+    // The kept dialog keeps no picture: its preview would hold a second copy of the one opened.
+    dialog.findChild<PicturePreview*>()->showFile({});
     // Enter in the name box while its completion list shows leaves the list up
     // once the kept dialog has closed, swallowing the next click.
     if (QCompleter* completer = fileNameEdit(dialog)->completer())
