@@ -2,19 +2,24 @@
 
 #include "platform/errors/Errors.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
+#include <map>
 #include <numeric>
 #include <optional>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <utility>
 
@@ -64,12 +69,34 @@ private:
     int fd_;
 };
 
-// The file that Save writes: a link is followed, so that the file it points
+// As many links as the system follows in one path.
+constexpr int maximumLinks = 40;
+
+// The file that a plain write of `fullPath` writes: links followed to their
+// end, also where that is a file still to be made.
+QString linkedFile(const QString& fullPath) {
+    QString path = fullPath;
+    for (int links = 0;; ++links) {
+        QByteArray target(PATH_MAX, Qt::Uninitialized);
+        const ssize_t length =
+            ::readlink(QFile::encodeName(path).constData(), target.data(), size_t(target.size()));
+        if (length < 0) { // no link: the file, or none yet
+            const QString resolved = QFileInfo(path).canonicalFilePath();
+            return resolved.isEmpty() ? path : resolved;
+        }
+        if (links == maximumLinks)
+            throw cannotCreateFile(fullPath, ELOOP);
+        const QString linked = QFile::decodeName(target.left(length));
+        // The system takes a relative link from the link's folder, ".." included.
+        path = QDir::isAbsolutePath(linked) ? linked : QFileInfo(path).path() + '/' + linked;
+    }
+}
+
+// The file that Save writes: links are followed, so that the file they point
 // to is the one written; messages quote the path as the user gave it.
 struct SaveTarget {
     explicit SaveTarget(const QString& fullPath) : fullPath(fullPath) {
-        const QString resolved = QFileInfo(fullPath).canonicalFilePath();
-        const QString path = resolved.isEmpty() ? fullPath : resolved;
+        const QString path = linkedFile(fullPath);
         file = QFile::encodeName(path);
         folder = QFile::encodeName(QFileInfo(path).path());
         struct stat status {};
@@ -117,6 +144,78 @@ bool syncFolder(const QByteArray& folder) {
     return fd.get() < 0 || ::fsync(fd.get()) == 0 || errno == EINVAL;
 }
 
+// The system's answer of a length not known before, from a call that is given
+// a buffer and its size as listxattr and getxattr are; none when it fails.
+std::optional<QByteArray> sizedAnswer(const std::function<ssize_t(char*, size_t)>& call) {
+    for (;;) {
+        const ssize_t size = call(nullptr, 0);
+        if (size < 0)
+            return std::nullopt;
+        QByteArray answer(size, Qt::Uninitialized);
+        if (const ssize_t got = call(answer.data(), size_t(answer.size())); got >= 0)
+            return answer.left(got);
+        if (errno != ERANGE) // else grown since the first call
+            return std::nullopt;
+    }
+}
+
+// A file's extended attributes by name, its POSIX ACL among them.
+using Attributes = std::map<QByteArray, QByteArray>;
+
+// Reads them through the system's `list` and `get` calls, of a path or of a
+// descriptor; none when they cannot be read. A file system without extended
+// attributes gives an empty set.
+template <typename List, typename Get>
+std::optional<Attributes> readAttributes(List list, Get get) {
+    const std::optional<QByteArray> names = sizedAnswer(list);
+    if (!names)
+        return errno == ENOTSUP ? std::optional(Attributes()) : std::nullopt;
+    Attributes attributes;
+    for (const QByteArray& name : names->split('\0')) {
+        if (name.isEmpty())
+            continue;
+        const std::optional<QByteArray> value =
+            sizedAnswer([&](char* to, size_t size) { return get(name.constData(), to, size); });
+        if (!value)
+            return std::nullopt;
+        attributes[name] = *value;
+    }
+    return attributes;
+}
+
+std::optional<Attributes> attributesOf(const QByteArray& file) {
+    return readAttributes(
+        [&](char* to, size_t size) { return ::listxattr(file.constData(), to, size); },
+        [&](const char* name, char* to, size_t size) {
+            return ::getxattr(file.constData(), name, to, size);
+        });
+}
+
+std::optional<Attributes> attributesOf(int fd) {
+    return readAttributes(
+        [fd](char* to, size_t size) { return ::flistxattr(fd, to, size); },
+        [fd](const char* name, char* to, size_t size) { return ::fgetxattr(fd, name, to, size); });
+}
+
+// Gives the file these attributes and no others (a folder's default ACL gives
+// every new file one of its own); false where the system does not allow it.
+bool giveAttributes(int fd, const Attributes& wanted) {
+    const std::optional<Attributes> own = attributesOf(fd);
+    if (!own)
+        return false;
+    for (const auto& [name, value] : *own) {
+        if (!wanted.contains(name) && ::fremovexattr(fd, name.constData()) != 0)
+            return false;
+    }
+    for (const auto& [name, value] : wanted) {
+        const auto kept = own->find(name);
+        if ((kept == own->end() || kept->second != value) &&
+            ::fsetxattr(fd, name.constData(), value.constData(), size_t(value.size()), 0) != 0)
+            return false;
+    }
+    return true;
+}
+
 // A new file in the target's folder that takes the target's place only when it
 // is all written and synced. Where the file system allows it (O_TMPFILE) it has
 // no name until then, so that a Save killed part way leaves nothing behind;
@@ -124,10 +223,7 @@ bool syncFolder(const QByteArray& folder) {
 class ReplacementFile {
 public:
     explicit ReplacementFile(const SaveTarget& target)
-        : target_(target), fd_(create()), error_(fd_.get() < 0 ? errno : 0) {
-        if (fd_.get() >= 0 && target.existing)
-            keepOwnerAndMode(*target.existing);
-    }
+        : target_(target), fd_(create()), error_(fd_.get() < 0 ? errno : 0) {}
     ReplacementFile(const ReplacementFile&) = delete;
     ReplacementFile& operator=(const ReplacementFile&) = delete;
     ~ReplacementFile() {
@@ -139,17 +235,30 @@ public:
     // The system's reason why the file could not be made, or 0.
     int error() const { return error_; }
 
+    // Gives the file what the replaced one carries besides its contents, as
+    // writing over that one keeps it: owner and group, extended attributes
+    // and ACL, mode. False where the system does not allow it (only root may
+    // give a file to another user).
+    bool takeOver(const struct stat& replaced) const {
+        const std::optional<Attributes> carried = attributesOf(target_.file);
+        return carried && ::fchown(fd_.get(), replaced.st_uid, replaced.st_gid) == 0 &&
+               giveAttributes(fd_.get(), *carried) &&
+               ::fchmod(fd_.get(), replaced.st_mode & 07777) == 0;
+    }
+
     // False when the folder does not let the file take the target's place.
     bool putInPlace() {
         if (::fsync(fd_.get()) != 0)
             throw PlatformError(Messages::streamWriteError);
-        if (name_.isEmpty() && giveName() != 0)
-            return refusedHere();
-        if (!fd_.close())
-            throw PlatformError(Messages::streamWriteError);
-        if (::rename(name_.constData(), target_.file.constData()) != 0)
-            return refusedHere();
-        name_.clear();
+        if (!tookAFreeName()) {
+            if (name_.isEmpty() && giveName() != 0)
+                return refusedHere();
+            if (!fd_.close())
+                throw PlatformError(Messages::streamWriteError);
+            if (::rename(name_.constData(), target_.file.constData()) != 0)
+                return refusedHere();
+            name_.clear();
+        }
         if (!syncFolder(target_.folder))
             throw PlatformError(Messages::streamWriteError);
         return true;
@@ -165,19 +274,28 @@ private:
         });
     }
 
-    // Owner and group where the system allows it, as writing over the file keeps them.
-    void keepOwnerAndMode(const struct stat& replaced) {
-        // Failures are fine: only root may give a file to another owner.
-        [[maybe_unused]] const int owned = ::fchown(fd_.get(), replaced.st_uid, replaced.st_gid);
-        ::fchmod(fd_.get(), replaced.st_mode & 07777);
+    // Where no file had the target's name, the unnamed file takes it at once,
+    // never showing under another. False where it has a name of its own, where
+    // a file of that name came meanwhile (replaced then as an old one is), or
+    // where the folder refuses the name, as it will refuse any other.
+    bool tookAFreeName() {
+        if (!name_.isEmpty() || target_.existing)
+            return false;
+        if (link(target_.file) != 0)
+            return errno != EEXIST && refusedHere();
+        if (!fd_.close())
+            throw PlatformError(Messages::streamWriteError);
+        return true;
     }
 
     int giveName() {
+        return withFreeName([this](const QByteArray& name) { return link(name); });
+    }
+
+    // Gives the unnamed file a name.
+    int link(const QByteArray& name) const {
         const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd_.get());
-        return withFreeName([&self](const QByteArray& name) {
-            return ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(),
-                            AT_SYMLINK_FOLLOW);
-        });
+        return ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW);
     }
 
     // False after a refusal that writing in place may overcome; any other
@@ -211,7 +329,8 @@ private:
     int error_;
 };
 
-// False when the folder refuses a new file there or in the target's place.
+// False when the folder refuses a new file there or in the target's place, or
+// when the new file cannot carry what the old one carries.
 bool replace(const SaveTarget& target, const std::vector<iovec>& pieces) {
     ReplacementFile file(target);
     if (file.fd() < 0) {
@@ -219,46 +338,64 @@ bool replace(const SaveTarget& target, const std::vector<iovec>& pieces) {
             return false;
         throw cannotCreateFile(target.fullPath, file.error());
     }
+    if (target.existing && !file.takeOver(*target.existing))
+        return false;
     if (!writeAll(file.fd(), pieces))
         throw PlatformError(Messages::streamWriteError);
     return file.putInPlace();
 }
 
-// While it lives, writing to a pipe whose reader has gone fails with EPIPE
-// instead of ending the program with SIGPIPE.
-class PipeSignalBlocked {
+// While it lives, writing to a pipe whose reader has gone and writing past the
+// file-size limit fail with EPIPE and EFBIG instead of ending the program with
+// SIGPIPE and SIGXFSZ. The system raises them for the thread that wrote, which
+// takes them back before it lets them through again.
+class WriteSignalsHeld {
 public:
-    PipeSignalBlocked() {
-        sigemptyset(&pipeSignal_);
-        sigaddset(&pipeSignal_, SIGPIPE);
+    WriteSignalsHeld() {
         sigset_t pending;
         sigpending(&pending);
-        pendingBefore_ = sigismember(&pending, SIGPIPE) == 1;
-        pthread_sigmask(SIG_BLOCK, &pipeSignal_, &saved_);
+        sigemptyset(&held_);
+        sigemptyset(&raisedHere_);
+        for (const int signal : {SIGPIPE, SIGXFSZ}) {
+            sigaddset(&held_, signal);
+            if (sigismember(&pending, signal) != 1)
+                sigaddset(&raisedHere_, signal);
+        }
+        pthread_sigmask(SIG_BLOCK, &held_, &saved_);
     }
-    PipeSignalBlocked(const PipeSignalBlocked&) = delete;
-    PipeSignalBlocked& operator=(const PipeSignalBlocked&) = delete;
-    ~PipeSignalBlocked() {
+    WriteSignalsHeld(const WriteSignalsHeld&) = delete;
+    WriteSignalsHeld& operator=(const WriteSignalsHeld&) = delete;
+    ~WriteSignalsHeld() {
         const timespec atOnce{};
-        if (!pendingBefore_) // the one that our writes raised, if they did
-            sigtimedwait(&pipeSignal_, nullptr, &atOnce);
+        while (sigtimedwait(&raisedHere_, nullptr, &atOnce) > 0 || errno == EINTR) {
+        }
         pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
     }
 
 private:
-    sigset_t pipeSignal_;
+    sigset_t held_;
+    sigset_t raisedHere_; // those not pending before, which only Save's writes raise
     sigset_t saved_;
-    bool pendingBefore_ = false;
 };
 
+// Whether a file of this size stays within the process's file-size limit.
+bool withinSizeLimit(off_t size) {
+    rlimit limit{};
+    return ::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+           rlim_t(size) <= limit.rlim_cur;
+}
+
 // Room for the new contents before they overwrite the old ones, so that a full
-// disk or a file-size limit leaves the old file as it was. A file system that
-// reserves no room gives a plain write's outcome.
+// disk or a file-size limit leaves the old file as it was. The file keeps its
+// length until the writes come, so that a Save killed before them leaves it
+// whole. A file system that reserves no room gives a plain write's outcome.
 bool reserveRoom(int fd, off_t oldSize, off_t newSize) {
-    if (newSize <= oldSize || ::fallocate(fd, 0, oldSize, newSize - oldSize) == 0 ||
+    if (!withinSizeLimit(newSize))
+        return false;
+    if (newSize == 0 || ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, newSize) == 0 ||
         errno == EOPNOTSUPP)
         return true;
-    // Whatever the failed reservation added goes; the old contents are untouched either way.
+    // Gives back what the failed reservation took beyond the end.
     [[maybe_unused]] const int truncated = ::ftruncate(fd, oldSize);
     return false;
 }
@@ -276,13 +413,8 @@ void writeInPlace(const SaveTarget& target, const std::vector<iovec>& pieces) {
     const off_t size = totalSize(pieces);
     if (ordinary && !reserveRoom(fd.get(), status.st_size, size))
         throw PlatformError(Messages::streamWriteError);
-    bool written = false;
-    {
-        const PipeSignalBlocked blocked;
-        written = writeAll(fd.get(), pieces);
-    }
-    if (!written || (ordinary && (::ftruncate(fd.get(), size) != 0 || ::fsync(fd.get()) != 0)) ||
-        !fd.close())
+    if (!writeAll(fd.get(), pieces) ||
+        (ordinary && (::ftruncate(fd.get(), size) != 0 || ::fsync(fd.get()) != 0)) || !fd.close())
         throw PlatformError(Messages::streamWriteError);
 }
 
@@ -293,6 +425,7 @@ void saveFile(const QString& fullPath, const std::vector<QByteArrayView>& bytes)
     pieces.reserve(bytes.size());
     for (const QByteArrayView piece : bytes)
         pieces.push_back({const_cast<char*>(piece.data()), size_t(piece.size())});
+    const WriteSignalsHeld held;
     const SaveTarget target(fullPath);
     if (const int error = target.refusal())
         throw cannotCreateFile(fullPath, error);

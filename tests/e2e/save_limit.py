@@ -1,0 +1,56 @@
+"""Save under a file-size limit smaller than the drawing, as `ulimit -f` sets it
+and with the limit's signal as the program gets it (ending a program by default):
+the error box says "Stream write error.", the program goes on, the file saved
+over keeps its old bytes and a new one is not made."""
+
+import os
+import resource
+import tempfile
+
+from driver import FILE_MENU, SAVE, App, open_editor, run
+
+LIMIT = 100_000  # bytes; the maximised drawing takes megabytes
+MESSAGE = "Stream write error."
+
+
+def started_with_limit(folder):
+    """The program, started with the limit, which this script itself does not keep."""
+    soft, hard = resource.getrlimit(resource.RLIMIT_FSIZE)
+    resource.setrlimit(resource.RLIMIT_FSIZE, (LIMIT, hard))
+    try:
+        return App(cwd=folder)  # the program's SIGXFSZ as the system gives it, not Python's
+    finally:
+        resource.setrlimit(resource.RLIMIT_FSIZE, (soft, hard))
+
+
+with tempfile.TemporaryDirectory() as folder:
+    old = os.path.join(folder, "old.bmp")
+    with open(old, "wb") as file:
+        file.write(b"old")
+
+    with started_with_limit(folder) as app:
+        title, editor = open_editor(app)
+        editor.click(300, 200)  # a drawing exists only once something touched it
+        for path in old, os.path.join(folder, "new.bmp"):
+            app.menu(editor, FILE_MENU, SAVE)
+            dialog = app.wait_window("Сохранить как")
+            dialog.key("ctrl+a", "BackSpace")
+            dialog.type(path)
+            app.settle()
+            dialog.key("Return")
+            box = app.wait_window("Inkfolio", besides=[title, editor])
+            picture = os.path.join(folder, "box.png")
+            box.screenshot(picture)
+            run("convert", picture, "-resize", "300%", picture)  # the full stop shows larger
+            text = " ".join(run("tesseract", picture, "-").split())
+            os.remove(picture)
+            assert MESSAGE in text, f'saving {path}, the box says "{text}"'
+            box.key("Return")
+            app.wait_gone(box)
+            assert app.process.poll() is None, f"the program ended: {app.process.returncode}"
+            assert editor.is_shown(), "the editor went with the error box"
+
+    with open(old, "rb") as file:
+        assert file.read() == b"old", "the old file was changed"
+    assert os.listdir(folder) == ["old.bmp"], f"the folder holds {os.listdir(folder)}"
+print("save under a file-size limit: passed")
