@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <bit>
 
+#ifdef __SSE2__
+#include <immintrin.h>
+#endif
+
 namespace {
 
 uchar replicate(quint32 value, int bits) {
@@ -68,12 +72,59 @@ void decodeRow32(const uchar* src, QRgb* dst, int width, const PixelFormat&) {
         dst[x] = opaqueBlack | readLe32(src + 4 * x);
 }
 
+#ifdef __SSE2__
+// The streaming forms of the two common depths: four pixels at a time go
+// straight to memory, past the caches, so that no line of the picture is read
+// from memory before it is written. For a picture larger than the caches that
+// saves a third of the memory traffic. The pixels before the first 16-byte
+// boundary and those after the last whole four take the plain decoders.
+int beforeAlignment(const QRgb* dst, int width) {
+    return std::min(width, int(-reinterpret_cast<quintptr>(dst) / sizeof(QRgb) & 3));
+}
+
+void decodeRow32Streamed(const uchar* src, QRgb* dst, int width, const PixelFormat& format) {
+    int x = beforeAlignment(dst, width);
+    decodeRow32(src, dst, x, format);
+    const __m128i alpha = _mm_set1_epi32(int(opaqueBlack));
+    for (; x + 4 <= width; x += 4) {
+        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * x));
+        _mm_stream_si128(reinterpret_cast<__m128i*>(dst + x), _mm_or_si128(alpha, four));
+    }
+    decodeRow32(src + 4 * x, dst + x, width - x, format);
+}
+
+// Spreading 12 bytes over 16 takes a byte shuffle (SSSE3), which not every
+// x86-64 processor has: the others decode 24-bit rows through the caches.
+__attribute__((target("ssse3"))) void decodeRow24Streamed(const uchar* src, QRgb* dst, int width,
+                                                          const PixelFormat& format) {
+    int x = beforeAlignment(dst, width);
+    decodeRow24(src, dst, x, format);
+    const __m128i alpha = _mm_set1_epi32(int(opaqueBlack));
+    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    // Each load takes 16 bytes for the 12 it uses, and stays inside the row.
+    for (; 3 * x + 16 <= 3 * width; x += 4) {
+        const __m128i twelve = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 3 * x));
+        _mm_stream_si128(reinterpret_cast<__m128i*>(dst + x),
+                         _mm_or_si128(alpha, _mm_shuffle_epi8(twelve, spread)));
+    }
+    decodeRow24(src + 3 * x, dst + x, width - x, format);
+}
+#endif
+
 void decodeRow32Masked(const uchar* src, QRgb* dst, int width, const PixelFormat& format) {
     for (int x = 0; x < width; ++x)
         dst[x] = format.fromMasks(readLe32(src + 4 * x));
 }
 
-RowDecoder rowDecoder(const PixelFormat& format) {
+RowDecoder rowDecoder(const PixelFormat& format, Stores stores) {
+#ifdef __SSE2__
+    if (stores == Stores::Streamed && format.depth == 24 && __builtin_cpu_supports("ssse3"))
+        return decodeRow24Streamed;
+    if (stores == Stores::Streamed && format.depth == 32 && format.isPlain32)
+        return decodeRow32Streamed;
+#else
+    (void)stores;
+#endif
     switch (format.depth) {
     case 1:
         return decodeRow1;
@@ -120,13 +171,18 @@ Channel::Channel(quint32 mask) {
         levels_[value] = replicate(value, kept);
 }
 
-void decodeUncompressed(QByteArrayView data, const StoredRows& rows, const PixelFormat& format) {
-    const RowDecoder decode = rowDecoder(format);
+void decodeUncompressed(QByteArrayView data, const StoredRows& rows, const PixelFormat& format,
+                        Stores stores) {
+    const RowDecoder decode = rowDecoder(format, stores);
     const qint64 rowBytes = storedRowBytes(rows.width(), format.depth);
     const int completeRows = int(std::min<qint64>(data.size() / rowBytes, rows.count()));
     const auto* src = reinterpret_cast<const uchar*>(data.data());
     for (int row = 0; row < completeRows; ++row)
         decode(src + row * rowBytes, rows[row], rows.width(), format);
+#ifdef __SSE2__
+    if (stores == Stores::Streamed)
+        _mm_sfence(); // the streamed pixels are in memory before anyone reads them
+#endif
     if (completeRows == rows.count())
         return;
     decodeShortRow(data.sliced(completeRows * rowBytes), rows[completeRows], rows.width(), decode,

@@ -84,7 +84,13 @@ private:
     bool topDown_;
 };
 
+// How decoded pixels are written: through the caches, or for a picture too
+// large for them, straight to memory (only where the processor can, for 24
+// and plain 32 bits a pixel). Both give the same pixels.
+enum class Stores { Cached, Streamed };
+
 // Rows as stored; the pixels for which data lacks bytes read them as zero.
-void decodeUncompressed(QByteArrayView data, const StoredRows& rows, const PixelFormat& format);
+void decodeUncompressed(QByteArrayView data, const StoredRows& rows, const PixelFormat& format,
+                        Stores stores = Stores::Cached);
 // RLE8 at 8 bits a pixel, RLE4 at 4.
 void decodeRle(QByteArrayView data, const StoredRows& rows, const PixelFormat& format);

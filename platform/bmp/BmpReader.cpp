@@ -25,11 +25,16 @@ QImage allocatePicture(const BmpLayout& layout) {
 // pixels pass through a buffer that stays in the processor's cache, and Open
 // holds hardly more than the picture itself.
 constexpr qint64 rowsPiece = 256 * 1024;
+// From this size on, a picture is written past the caches (BmpPixels.h).
+constexpr qint64 streamedPictureBytes = 8 * 1024 * 1024;
 
 void decodeRows(BmpSource& source, const BmpLayout& layout, const StoredRows& rows) {
     const qint64 rowBytes = storedRowBytes(layout.width, layout.format.depth);
     const int rowsAPiece = int(std::clamp<qint64>(rowsPiece / rowBytes, 1, rows.count()));
     qint64 left = layout.pixelDataSize; // masked data may hold fewer rows than the picture
+    const Stores stores = layout.width * layout.height * 4 >= streamedPictureBytes
+                              ? Stores::Streamed
+                              : Stores::Cached;
     for (int first = 0; first < rows.count(); first += rowsAPiece) {
         const int count = std::min(rowsAPiece, rows.count() - first);
         const QByteArrayView data = source.takeUpTo(std::min(count * rowBytes, left));
@@ -37,7 +42,7 @@ void decodeRows(BmpSource& source, const BmpLayout& layout, const StoredRows& ro
         const bool ended = data.size() < count * rowBytes;
         // Data that ends early leaves the rest of the picture to the bytes it lacks.
         decodeUncompressed(data, rows.sliced(first, ended ? rows.count() - first : count),
-                           layout.format);
+                           layout.format, stores);
         if (ended)
             return;
     }
