@@ -1,6 +1,9 @@
 #include "editor/window/DrawingArea.h"
 
 #include <QAccessibleWidget>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -16,6 +19,9 @@ DrawingArea::DrawingArea(QWidget* parent) : QWidget(parent) {
         QAccessible::installFactory(accessibleAsCanvas);
         return true;
     }();
+    // Every position the pointer passes is a stamp: Qt would otherwise merge the moves that
+    // queue up while a stamp is drawn, and those positions would never be reported.
+    QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_StaticContents);
@@ -58,4 +64,21 @@ void DrawingArea::mouseReleaseEvent(QMouseEvent* event) {
         leftCaptured_ = false;
     if (capturedRelease || rect().contains(at))
         emit mouseUp(event->button(), event->modifiers(), at.x(), at.y());
+}
+
+// While the left button is held, Qt holds enter and leave back until it comes up, so a
+// leave in the meantime means that the area has lost the mouse: a menu has taken the
+// pointer, a modal window has opened or the window has hidden. The release goes elsewhere.
+void DrawingArea::leaveEvent(QEvent* event) {
+    endLeftCapture();
+    QWidget::leaveEvent(event);
+}
+
+// The stroke ends as the left button's release would end it.
+void DrawingArea::endLeftCapture() {
+    if (!leftCaptured_)
+        return;
+    leftCaptured_ = false;
+    const QPoint at = mapFromGlobal(QCursor::pos());
+    emit mouseUp(Qt::LeftButton, QGuiApplication::keyboardModifiers(), at.x(), at.y());
 }

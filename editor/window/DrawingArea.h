@@ -1,9 +1,11 @@
 #pragma once
 // The editor's drawing area: shows the drawing unscaled at its top-left, the
 // window colour elsewhere, and reports the pointer as the desktop does. Only a
-// left press captures the mouse; a press of another button that comes up
-// outside the area is never reported, and moves are reported over the area
-// whether or not a button is held.
+// left press captures the mouse: its release is reported wherever it comes up,
+// and so is the end of the capture when the area loses the mouse first (its
+// window hides, a menu takes the pointer, a modal window blocks it). A press of
+// another button that comes up outside the area is never reported, and moves
+// are reported over the area whether or not a button is held.
 
 #include <QImage>
 #include <QWidget>
@@ -29,8 +31,11 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
+    void endLeftCapture();
+
     const QImage* picture_ = nullptr;
     bool leftCaptured_ = false;
 };

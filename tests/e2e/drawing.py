@@ -1,16 +1,19 @@
 """Drawing with the mouse on the maximised editor: the brush stamps a circle at
-every reported position, the Pen button switches to squares, the drawing area
-fills the window left of the tool panel, and Exit ends the program at once."""
+every reported position, the Pen button switches to squares, a quick drag leaves a
+stamp at every position on the drawing and on the screen, the drawing area fills
+the window left of the tool panel, and Exit ends the program at once."""
 
 import os
 import tempfile
 
 import bmp
-from driver import EXIT, FILE_MENU, TOOL_PANEL_WIDTH, App, open_editor, save_drawing
+from driver import EXIT, FILE_MENU, TOOL_PANEL_WIDTH, App, open_editor, save_drawing, wait_for
 
 STAMP = 10  # the width field's value at start-up
 BRUSH_STROKE = [(100, 100), (140, 100), (180, 100), (220, 130)]
 PEN_STROKE = [(100, 300), (140, 300), (180, 330)]
+WIDE = 100  # the width field's largest value
+SWEEP = [(300 + step, 380 + step) for step in range(400)]
 
 
 def stamp_boxes(stroke, menu_bar):
@@ -71,6 +74,25 @@ with tempfile.TemporaryDirectory() as folder, App() as app:
     )
     check_stamps(penned, BRUSH_STROKE, menu_bar, "circle")
     check_stamps(penned, PEN_STROKE, menu_bar, "square")
+
+    # A quick drag of the widest pen: every position, though sent back to back, leaves its
+    # square, and the screen shows each. A square's top-right and bottom-left corners lie
+    # on no other square of the diagonal, so a position never reported, or a stamp never
+    # repainted, leaves a white corner.
+    editor.type(str(WIDE))  # the width field still has the focus, its text selected
+    editor.sweep(SWEEP)
+    wait_for("the last square shown", lambda: editor.pixel(*SWEEP[-1]) == (0, 0, 0))
+    shown = editor.shown_picture()
+    save_drawing(app, editor, os.path.join(folder, "sweep.bmp"))
+    swept = bmp.read(os.path.join(folder, "sweep.bmp"))
+    ends = ((WIDE - 1, 0), (0, WIDE - 1))
+    corners = [(x + dx, y - menu_bar + dy) for x, y in SWEEP for dx, dy in ends]
+    unstamped = [corner for corner in corners if swept.pixel(*corner) != (0, 0, 0)]
+    assert not unstamped, f"{len(unstamped)} of {len(corners)} corners not drawn: {unstamped[:8]}"
+    shown_area = bmp.cropped(shown, 0, menu_bar, swept.width, swept.height)
+    assert shown_area == swept, (
+        f"the drawing area did not show the swept drawing: {bmp.difference(shown_area, swept)}"
+    )
 
     app.menu(editor, FILE_MENU, EXIT)
     status = app.wait_exit()

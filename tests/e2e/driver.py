@@ -118,6 +118,14 @@ class Window:
             self.wait_stamp(x, y, stamp)
         run("xdotool", "mouseup", 1)
 
+    def sweep(self, points):
+        """Presses the left button at the first point, moves through the others back to
+        back, as fast as the X server takes them, and releases it at the last."""
+        (x, y), *rest = points
+        moves = [arg for x, y in rest for arg in ("mousemove", "--window", self.id, x, y)]
+        run("xdotool", "mousemove", "--window", self.id, x, y, "sleep", PAUSE, "mousedown", 1,
+            *moves, "mouseup", 1)
+
     def wait_stamp(self, x, y, stamp):
         """Waits until the middle of a stamp whose box starts at (x, y) shows black."""
         middle = (x + stamp // 2, y + stamp // 2)

@@ -5,6 +5,7 @@
 #include "platform/widgets/SpeedButton.h"
 #include "platform/widgets/SpinEdit.h"
 
+#include <QDialog>
 #include <QMenuBar>
 #include <QPaintEvent>
 #include <QPlainTextEdit>
@@ -155,14 +156,67 @@ private slots:
         QTest::mouseRelease(img, Qt::LeftButton, {}, QPoint(20, 20));
     }
 
-    void rightPressReleasedOutsideStaysHeld() {
-        QTest::mousePress(img, Qt::RightButton, {}, QPoint(20, 20));
-        QTest::mouseRelease(img, Qt::RightButton, {}, QPoint(-50, 20));
-        QVERIFY(editor().mouseHeld);
-        QTest::mouseMove(img, QPoint(100, 100)); // no button held, still stamping
-        QCOMPARE(pixel(105, 105), qRgb(0, 0, 0));
-        QTest::mouseRelease(img, Qt::RightButton, {}, QPoint(100, 100));
+    // With no button held, a move over the area stamps only while a stroke is held; a
+    // release over the area then ends any stroke.
+    void checkHeldAfterwards(Qt::MouseButton button, bool held) {
+        QCOMPARE(editor().mouseHeld, held);
+        // Moves without a button go through the cursor, which may already stand on the first.
+        QTest::mouseMove(img, QPoint(100, 100));
+        QTest::mouseMove(img, QPoint(300, 100));
+        QCOMPARE(pixel(305, 105), held ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+        QTest::mouseRelease(img, button, {}, QPoint(100, 100));
         QVERIFY(!editor().mouseHeld);
+    }
+
+    // The left button is captured: its release ends the stroke wherever it comes up. Other
+    // buttons are not: released outside the area, their stroke stays held.
+    void releaseOutsideTheArea_data() {
+        QTest::addColumn<Qt::MouseButton>("button");
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<bool>("held");
+        QTest::newRow("left, left of it") << Qt::LeftButton << QPoint(-50, 20) << false;
+        QTest::newRow("left, above it") << Qt::LeftButton << QPoint(20, -1) << false;
+        QTest::newRow("left, past its corner") << Qt::LeftButton << QPoint(5000, 5000) << false;
+        QTest::newRow("right, left of it") << Qt::RightButton << QPoint(-50, 20) << true;
+        QTest::newRow("middle, below it") << Qt::MiddleButton << QPoint(20, 5000) << true;
+    }
+    void releaseOutsideTheArea() {
+        QFETCH(Qt::MouseButton, button);
+        QFETCH(QPoint, at);
+        QFETCH(bool, held);
+        QTest::mousePress(img, button, {}, QPoint(20, 20));
+        QTest::mouseRelease(img, button, {}, at);
+        checkHeldAfterwards(button, held);
+    }
+
+    // With the left button held, Qt reports a leave only when the area has lost the mouse
+    // (a menu took the pointer, a modal window opened, the window hid); the release then
+    // goes elsewhere, so the left stroke ends there. A stroke of another button stays held,
+    // as when it comes up outside.
+    void losingTheMouse_data() {
+        QTest::addColumn<Qt::MouseButton>("button");
+        QTest::addColumn<bool>("modal");
+        QTest::addColumn<bool>("held");
+        QTest::newRow("left, leave") << Qt::LeftButton << false << false;
+        QTest::newRow("left, modal window") << Qt::LeftButton << true << false;
+        QTest::newRow("right, leave") << Qt::RightButton << false << true;
+        QTest::newRow("middle, modal window") << Qt::MiddleButton << true << true;
+    }
+    void losingTheMouse() {
+        QFETCH(Qt::MouseButton, button);
+        QFETCH(bool, modal);
+        QFETCH(bool, held);
+        QTest::mousePress(img, button, {}, QPoint(20, 20));
+        if (modal) {
+            QDialog dialog(form.get());
+            dialog.setModal(true);
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        } else {
+            QEvent leave(QEvent::Leave);
+            QCoreApplication::sendEvent(img, &leave);
+        }
+        checkHeldAfterwards(button, held);
     }
 
     void panelButtonsReachTheirCommands() {
