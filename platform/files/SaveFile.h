@@ -9,8 +9,10 @@
 
 // Writes the pieces in order as the file at `fullPath` (messages quote it).
 // An ordinary file, or none, is replaced by a new file that takes its place
-// once written and synced; the file's other names, pipes and devices, and
-// files in a folder that refuses new ones are written in place. "Cannot
+// once written and synced, carrying what the old one carried; the file's other
+// names, files whose owner or attributes a new file could not take, pipes and
+// devices, and files in a folder that refuses new ones are written in place.
+// Symbolic links are followed, as a plain write follows them. "Cannot
 // create file" when the file cannot be made or written there, "Stream write
 // error" when writing or syncing fails part way.
 void saveFile(const QString& fullPath, const std::vector<QByteArrayView>& pieces);

@@ -496,6 +496,15 @@ INSTANTIATE_TEST_SUITE_P(ReplacedOrInPlace, OldFile, testing::Bool(),
                              return linked.param ? "WithASecondName" : "WithOneName";
                          });
 
+// Killed with the new file all written, before it takes the old one's place.
+TEST_F(Save, ReplacedFileIsKeptWhenSaveIsKilledBeforeTheNewOneTakesItsPlace) {
+    writeFile(path("a.bmp"), "old");
+    const Outcome run = bmpconv(input(), path("a.bmp"), {.refusals = {killedAtTheSync}});
+    EXPECT_TRUE(run.killed);
+    EXPECT_EQ(contents(path("a.bmp")), "old");
+    EXPECT_EQ(entries(dir.path()), QStringList({"a.bmp", "in.bmp"}));
+}
+
 TEST_F(Save, NewFileIsNotMadeWhenWritingFailsPartWay) {
     const Outcome run = bmpconv(input(), path("new.bmp"), {.fileSizeLimit = 4096});
     EXPECT_FALSE(run.killed);
