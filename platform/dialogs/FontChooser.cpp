@@ -1,5 +1,7 @@
 #include "platform/dialogs/FontChooser.h"
 
+#include "platform/dialogs/QtDialogParts.h"
+
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,8 +28,8 @@ const NamedColor namedColors[] = {
     {0xFFFFFF, "Белый"},
 };
 
-QComboBox* makeColorBox() {
-    auto* box = new QComboBox;
+QComboBox* makeColorBox(QWidget* parent) {
+    auto* box = new QComboBox(parent);
     box->setObjectName(QStringLiteral("fontColorBox"));
     for (const NamedColor& entry : namedColors) {
         QPixmap swatch(24, 12);
@@ -47,23 +49,30 @@ QFont shownFont(const QFont& font) {
     return shown;
 }
 
-// The effects box is the one holding the strike-out and underline boxes.
+// The effects box is the one holding the strike-out and underline boxes; null
+// where this Qt's dialog has none such (QtDialogParts.h).
 QBoxLayout* effectsLayout(const QFontDialog& dialog) {
     const QCheckBox* strikeOut = dialog.findChild<QCheckBox*>();
-    return qobject_cast<QBoxLayout*>(strikeOut->parentWidget()->layout());
+    return strikeOut ? qobject_cast<QBoxLayout*>(strikeOut->parentWidget()->layout()) : nullptr;
 }
 
 } // namespace
 
-FontChooser::FontChooser(QWidget* parent) : QFontDialog(parent), colorBox_(makeColorBox()) {
+FontChooser::FontChooser(QWidget* parent) : QFontDialog(parent), colorBox_(makeColorBox(this)) {
     setOption(QFontDialog::DontUseNativeDialog);
+    connect(colorBox_, &QComboBox::currentIndexChanged, this, &FontChooser::showSampleColor);
+    QBoxLayout* effects = effectsLayout(*this);
+    if (!effects) {
+        // No row to show it in: the font keeps the colour it was given.
+        colorBox_->hide();
+        return;
+    }
     auto* row = new QHBoxLayout;
     auto* label = new QLabel(QStringLiteral("Ц&вет:"));
     label->setBuddy(colorBox_);
     row->addWidget(label);
     row->addWidget(colorBox_, 1);
-    effectsLayout(*this)->addLayout(row);
-    connect(colorBox_, &QComboBox::currentIndexChanged, this, &FontChooser::showSampleColor);
+    effects->addLayout(row);
 }
 
 void FontChooser::setChoice(const TFont& font) {
@@ -86,7 +95,9 @@ TColor FontChooser::shownColor() const {
 }
 
 void FontChooser::showSampleColor() {
-    auto* sample = findChild<QLineEdit*>(QStringLiteral("qt_fontDialog_sampleEdit"));
+    auto* sample = findChild<QLineEdit*>(qtDialogParts::fontSample);
+    if (!sample)
+        return;
     QPalette palette = sample->palette();
     palette.setColor(QPalette::Text, toQColor(shownColor()));
     sample->setPalette(palette);

@@ -1,6 +1,7 @@
 #include "platform/dialogs/PictureDialog.h"
 
 #include "platform/dialogs/PicturePreview.h"
+#include "platform/dialogs/QtDialogParts.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -46,12 +47,31 @@ QList<FileType> saveTypes() {
     return {{QStringLiteral("BMP"), {QStringLiteral("*.bmp")}}};
 }
 
+// Qt's parts of the dialog (QtDialogParts.h), each null where this Qt has none.
 QComboBox* fileTypeBox(const QFileDialog& dialog) {
-    return dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    return dialog.findChild<QComboBox*>(qtDialogParts::fileTypeBox);
 }
 
-QLineEdit* fileNameEdit(const QFileDialog& dialog) {
-    return dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+QLineEdit* fileNameBox(const QFileDialog& dialog) {
+    return dialog.findChild<QLineEdit*>(qtDialogParts::fileNameBox);
+}
+
+QListView* fileList(const QFileDialog& dialog) {
+    return dialog.findChild<QListView*>(qtDialogParts::fileList);
+}
+
+// The dialog has no pane where its layout had no room for one.
+void showInPreview(const QFileDialog& dialog, const QString& path) {
+    if (auto* pane = dialog.findChild<PicturePreview*>())
+        pane->showFile(path);
+}
+
+// Enter in the name box while its completion list shows leaves the list up
+// once the kept dialog has closed, swallowing the next click.
+void hideCompletions(const QFileDialog& dialog) {
+    const QLineEdit* name = fileNameBox(dialog);
+    if (QCompleter* completer = name ? name->completer() : nullptr)
+        completer->popup()->hide();
 }
 
 // Qt splits a filter's patterns at blanks only, so it gets them blank-separated
@@ -61,21 +81,30 @@ void setFileTypes(QFileDialog& dialog, const QList<FileType>& types) {
     for (const FileType& type : types)
         filters += type.patterns.join(u' ');
     dialog.setNameFilters(filters);
-    for (int i = 0; i < types.size(); ++i)
-        fileTypeBox(dialog)->setItemText(i, types[i].shown);
+    if (QComboBox* box = fileTypeBox(dialog))
+        for (int i = 0; i < types.size(); ++i)
+            box->setItemText(i, types[i].shown);
+}
+
+// The entry selected at every showing, found by the text the box shows.
+QString firstFileType(const QFileDialog& dialog) {
+    const QComboBox* box = fileTypeBox(dialog);
+    return box ? box->itemText(0) : dialog.nameFilters().value(0);
 }
 
 // The pane takes a column of its own right of the dialog's grid, from top to bottom.
 void addPreview(QFileDialog& dialog) {
-    auto* preview = new PicturePreview(&dialog);
     auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
-    grid->addWidget(preview, 0, grid->columnCount(), grid->rowCount(), 1);
-    QObject::connect(&dialog, &QFileDialog::currentChanged, preview, &PicturePreview::showFile);
+    if (!grid)
+        return;
+    auto* pane = new PicturePreview(&dialog);
+    grid->addWidget(pane, 0, grid->columnCount(), grid->rowCount(), 1);
+    QObject::connect(&dialog, &QFileDialog::currentChanged, pane, &PicturePreview::showFile);
     // A typed name moves no current item, so it is previewed by hand.
-    QObject::connect(fileNameEdit(dialog), &QLineEdit::textEdited, preview,
-                     [&dialog, preview](const QString& name) {
-                         preview->showFile(dialog.directory().absoluteFilePath(name));
-                     });
+    if (QLineEdit* name = fileNameBox(dialog))
+        QObject::connect(name, &QLineEdit::textEdited, pane, [&dialog, pane](const QString& typed) {
+            pane->showFile(dialog.directory().absoluteFilePath(typed));
+        });
 }
 
 // Qt selects the folder itself for an emptied name box while toggling off the
@@ -83,14 +112,16 @@ void addPreview(QFileDialog& dialog) {
 // folder stays selected though it is shown as not, and joins the file typed
 // next: the dialog then offers two paths and keeps Open disabled.
 void selectNothingForAnEmptyName(QFileDialog& dialog) {
-    QItemSelectionModel* selection =
-        dialog.findChild<QListView*>(QStringLiteral("listView"))->selectionModel();
+    QLineEdit* name = fileNameBox(dialog);
+    QListView* list = fileList(dialog);
+    if (!name || !list)
+        return;
+    QItemSelectionModel* selection = list->selectionModel();
     // Connected after the dialog's own completion, so it runs after it.
-    QObject::connect(fileNameEdit(dialog), &QLineEdit::textChanged, selection,
-                     [selection](const QString& name) {
-                         if (name.isEmpty())
-                             selection->clearSelection();
-                     });
+    QObject::connect(name, &QLineEdit::textChanged, selection, [selection](const QString& typed) {
+        if (typed.isEmpty())
+            selection->clearSelection();
+    });
 }
 
 } // namespace
@@ -100,11 +131,8 @@ std::optional<QString> PictureDialog::exec(QWidget* parent) {
     prepare(dialog);
     const int result = dialog.exec();
     // The kept dialog keeps no picture: its preview would hold a second copy of the one opened.
-    dialog.findChild<PicturePreview*>()->showFile({});
-    // Enter in the name box while its completion list shows leaves the list up
-    // once the kept dialog has closed, swallowing the next click.
-    if (QCompleter* completer = fileNameEdit(dialog)->completer())
-        completer->popup()->hide();
+    showInPreview(dialog, {});
+    hideCompletions(dialog);
     if (result != QDialog::Accepted)
         return std::nullopt;
     lastPath_ = dialog.selectedFiles().value(0);
@@ -134,12 +162,14 @@ QFileDialog* PictureDialog::make(QWidget* parent) const {
 // last confirmed (selectFile moves to its folder), whatever the last showing left.
 void PictureDialog::prepare(QFileDialog& dialog) const {
     dialog.setDirectory(initialFolder());
-    dialog.selectNameFilter(fileTypeBox(dialog)->itemText(0)); // found by its shown text
-    dialog.findChild<QListView*>(QStringLiteral("listView"))->clearSelection();
-    fileNameEdit(dialog)->clear();
+    dialog.selectNameFilter(firstFileType(dialog));
+    if (QListView* list = fileList(dialog))
+        list->clearSelection();
+    if (QLineEdit* name = fileNameBox(dialog))
+        name->clear();
     dialog.selectFile(lastPath_);
     // selectFile moves no current item either.
-    dialog.findChild<PicturePreview*>()->showFile(lastPath_);
+    showInPreview(dialog, lastPath_);
 }
 
 // The open dialog starts in "img" under the working folder (taken anew at each

@@ -77,20 +77,33 @@ void PictureView::paintEvent(QPaintEvent* event) {
 
 PicturePreview::PicturePreview(QWidget* parent)
     : QWidget(parent), label_(new QLabel),
-      previewButton_(new QPushButton(QStringLiteral("Preview"))), view_(new PictureView) {
+      previewButton_(new QPushButton(QStringLiteral("Preview"))), header_(new QHBoxLayout),
+      view_(new PictureView) {
     label_->setObjectName(QStringLiteral("pictureLabel"));
     previewButton_->setObjectName(QStringLiteral("previewButton"));
     // Enter keeps confirming the file dialog, wherever the focus is.
     previewButton_->setAutoDefault(false);
-    auto* header = new QHBoxLayout;
-    header->addWidget(label_, 1);
-    header->addWidget(previewButton_);
+    // The pane's width is sizeHint's alone, whatever the label says.
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    header_->addWidget(label_, 1);
+    header_->addWidget(previewButton_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins({});
-    layout->addLayout(header);
+    layout->addLayout(header_);
     layout->addWidget(view_, 1);
     connect(previewButton_, &QPushButton::clicked, this, &PicturePreview::showPreviewWindow);
     showFile({});
+}
+
+// One width for every selection, so that the file list and the name box
+// beside the pane keep still as the label changes: room for the button and
+// for a picture's size of up to five digits a side.
+QSize PicturePreview::sizeHint() const {
+    const int labelRoom =
+        label_->fontMetrics().boundingRect(QStringLiteral(" (88888x88888)")).width();
+    return {labelRoom + header_->spacing() + previewButton_->sizeHint().width(),
+            QWidget::sizeHint().height()};
 }
 
 void PicturePreview::showFile(const QString& path) {

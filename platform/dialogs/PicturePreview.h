@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPixmap>
 
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 
@@ -32,11 +33,13 @@ public:
     explicit PicturePreview(QWidget* parent = nullptr);
     // Reads the file by its extension; a file that no reader takes shows no picture.
     void showFile(const QString& path);
+    QSize sizeHint() const override;
 
 private:
     void showPreviewWindow();
 
     QLabel* label_;
     QPushButton* previewButton_;
+    QHBoxLayout* header_;
     PictureView* view_;
 };

@@ -3,12 +3,14 @@
 
 #include "platform/dialogs/ColorDialog.h"
 #include "platform/dialogs/FontDialog.h"
+#include "platform/dialogs/QtDialogParts.h"
 #include "tests/widget/DialogDriver.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QGroupBox>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -35,7 +37,7 @@ void pickColor(FontChooser& chooser, const QString& name) {
 }
 
 QColor sampleColor(FontChooser& chooser) {
-    return chooser.findChild<QLineEdit*>("qt_fontDialog_sampleEdit")
+    return chooser.findChild<QLineEdit*>(qtDialogParts::fontSample)
         ->palette()
         .color(QPalette::Text);
 }
@@ -52,6 +54,8 @@ private slots:
     void fontBeforeTheFirstChoice();
     void fontSizeAndStyleRoundTrip();
     void fontColorChangesOnlyWhenPicked();
+    void qtHasThePartsTheFontChooserRefines();
+    void fontChooserWithoutQtsSample();
 };
 
 void ChooserDialogsTest::initTestCase() {
@@ -180,6 +184,34 @@ void ChooserDialogsTest::fontColorChangesOnlyWhenPicked() {
         QCOMPARE(colorBox(chooser)->currentText(), "Красный");
         // Picking a colour and going back to the one shown first changes nothing.
         pickColor(chooser, "Синий");
+        pickColor(chooser, "Красный");
+        chooser.accept();
+    });
+    QCOMPARE(fonts.exec(nullptr)->color, TColor(0x0000FF));
+}
+
+// Each part of Qt's font dialog that the font chooser refines is there, so
+// that this Qt's font chooser is whole. When one is missing, say which.
+void ChooserDialogsTest::qtHasThePartsTheFontChooserRefines() {
+    QFontDialog dialog;
+    dialog.setOption(QFontDialog::DontUseNativeDialog);
+    QVERIFY2(dialog.findChild<QLineEdit*>(qtDialogParts::fontSample),
+             "Qt's font dialog has no QLineEdit named qt_fontDialog_sampleEdit: the sample is "
+             "not shown in the chosen colour");
+    const auto* firstCheckBox = dialog.findChild<QCheckBox*>();
+    QVERIFY2(firstCheckBox && qobject_cast<QGroupBox*>(firstCheckBox->parentWidget()) &&
+                 qobject_cast<QBoxLayout*>(firstCheckBox->parentWidget()->layout()),
+             "Qt's font dialog keeps its first check box in no effects box laid out in a row or "
+             "column: the font chooser has no colour row");
+}
+
+// With a Qt that names the sample otherwise, the chooser still gives the
+// colour picked in it.
+void ChooserDialogsTest::fontChooserWithoutQtsSample() {
+    const RenamedQtPart renamed(qtDialogParts::fontSample);
+    FontDialog fonts;
+    whenShown<FontChooser>([](FontChooser& chooser) {
+        QVERIFY(!chooser.findChild<QLineEdit*>(qtDialogParts::fontSample));
         pickColor(chooser, "Красный");
         chooser.accept();
     });

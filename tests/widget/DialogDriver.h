@@ -1,9 +1,11 @@
 #pragma once
 // Drives a modal dialog from inside its exec(): the step runs once a dialog of
 // exactly the class Dialog is the active modal window, and must close it. A step
-// that fails, or forgets to close it, leaves nothing open behind it.
+// that fails, or forgets to close it, leaves nothing open behind it. And plays
+// a Qt version whose dialogs name one of their parts otherwise.
 
 #include <QApplication>
+#include <QChildEvent>
 #include <QDialog>
 #include <QTest>
 #include <QTimer>
@@ -34,3 +36,29 @@ template <class Dialog> void whenShown(std::function<void(Dialog&)> step) {
     });
     poll->start();
 }
+
+// While it lives, a widget made anywhere that Qt names `name` is renamed
+// "renamed-" + name at once, as a Qt version that calls that part otherwise.
+class RenamedQtPart : public QObject {
+public:
+    explicit RenamedQtPart(const QString& name) : name_(name) { qApp->installEventFilter(this); }
+    ~RenamedQtPart() override { qApp->removeEventFilter(this); }
+
+    static QString renamed(const QString& name) { return QStringLiteral("renamed-") + name; }
+
+protected:
+    // Qt names a part just after making it, once it has its parent.
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        if (event->type() == QEvent::ChildAdded) {
+            QObject* child = static_cast<QChildEvent*>(event)->child();
+            connect(child, &QObject::objectNameChanged, this, [this, child](const QString& given) {
+                if (given == name_)
+                    child->setObjectName(renamed(given));
+            });
+        }
+        return false;
+    }
+
+private:
+    QString name_;
+};

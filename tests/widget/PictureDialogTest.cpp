@@ -5,6 +5,7 @@
 
 #include "platform/bmp/BmpCodec.h"
 #include "platform/dialogs/PicturePreview.h"
+#include "platform/dialogs/QtDialogParts.h"
 #include "tests/support/BmpBytes.h"
 #include "tests/support/Pictures.h"
 #include "tests/widget/DialogDriver.h"
@@ -12,6 +13,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileSystemModel>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -41,6 +43,12 @@ QStringList typeTexts(QFileDialog& dialog) {
     for (int i = 0; i < typeBox(dialog)->count(); ++i)
         texts += typeBox(dialog)->itemText(i);
     return texts;
+}
+
+// The part of Qt's dialog named name, or renamed by RenamedQtPart.
+template <class Part> Part* findRenamedOrNot(QObject& dialog, const QString& name) {
+    Part* part = dialog.findChild<Part*>(name);
+    return part ? part : dialog.findChild<Part*>(RenamedQtPart::renamed(name));
 }
 
 // The names the file list shows for the current folder.
@@ -169,7 +177,11 @@ private slots:
     void previewOfABmpFileIsWhatOpenPlaces();
     void previewOfTheInitialFile();
     void previewWindow();
+    void layoutKeepsStillAsTheSelectionChanges();
     void saveForm();
+    void qtHasThePartsTheDialogRefines();
+    void openWithoutOneOfQtsParts_data();
+    void openWithoutOneOfQtsParts();
 
 private:
     QTemporaryDir work_;
@@ -195,6 +207,8 @@ void PictureDialogTest::initTestCase() {
     writeFile(workPath("img/pic.wmf"), QByteArray(64, '\1'));
     writeFile(workPath("img/notes.txt"), "not a picture");
     writeImage(workPath("other/x.bmp"), {9, 3}, "BMP");
+    // 40000 pixels wide, its one row missing: a picture of a long size label, read in a moment.
+    writeFile(workPath("other/wide.bmp"), bmpBytes({.width = 40000, .height = 1}));
     QVERIFY(QDir().mkpath(QStringLiteral("lone/img")));
     writeImage(workPath("lone/img/a.bmp"), {2, 2}, "BMP");
     writeImage(workPath("lone/img/b.bmp"), {2, 2}, "BMP");
@@ -453,6 +467,33 @@ void PictureDialogTest::previewWindow() {
     QCOMPARE(open.exec(nullptr), std::nullopt);
 }
 
+// Whatever the preview's label says, the pane keeps its place and width, and
+// the file list and name box beside it keep theirs; the label is not cut.
+void PictureDialogTest::layoutKeepsStillAsTheSelectionChanges() {
+    PictureDialog open;
+    whenShown<QFileDialog>([](QFileDialog& dialog) {
+        const auto places = [&dialog] {
+            QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            return QList<QRect>{dialog.findChild<PicturePreview*>()->geometry(),
+                                dialog.findChild<QSplitter*>()->geometry(),
+                                nameEdit(dialog)->geometry()};
+        };
+        const QList<QRect> first = places();
+        const QStringList files{"img/pic.ico", "img/pic.emf", "img/pic.bmp", "other/wide.bmp"};
+        for (const QString& file : files) {
+            dialog.setDirectory(QFileInfo(workPath(file)).path());
+            QTRY_VERIFY2(listRow(dialog, workPath(file)) >= 0, qPrintable(file));
+            clickFile(dialog, workPath(file));
+            QCOMPARE(places(), first);
+            const auto* label = dialog.findChild<QLabel*>(QStringLiteral("pictureLabel"));
+            QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->text()));
+        }
+        QCOMPARE(previewLabel(dialog), " (40000x1)");
+        dialog.reject();
+    });
+    QCOMPARE(open.exec(nullptr), std::nullopt);
+}
+
 // One type, the working folder, "bmp" added to a name without an extension,
 // no question before replacing a file, and the path saved last offered next.
 void PictureDialogTest::saveForm() {
@@ -484,6 +525,69 @@ void PictureDialogTest::saveForm() {
 
     whenShown<QFileDialog>([](QFileDialog& dialog) { typeAndConfirm(dialog, "drawing.jpg"); });
     QCOMPARE(save.exec(nullptr), workPath("drawing.jpg"));
+}
+
+// Each part of Qt's file dialog that the picture dialogs refine is there, so
+// that this Qt's picture dialogs are whole. When one is missing, say which.
+void PictureDialogTest::qtHasThePartsTheDialogRefines() {
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    QVERIFY2(dialog.findChild<QComboBox*>(qtDialogParts::fileTypeBox),
+             "Qt's file dialog has no QComboBox named fileTypeCombo: the file types show Qt's "
+             "own texts");
+    QVERIFY2(dialog.findChild<QLineEdit*>(qtDialogParts::fileNameBox),
+             "Qt's file dialog has no QLineEdit named fileNameEdit: typed names are not "
+             "previewed, and an emptied name leaves the folder selected");
+    QVERIFY2(dialog.findChild<QListView*>(qtDialogParts::fileList),
+             "Qt's file dialog has no QListView named listView: an emptied name leaves the "
+             "folder selected");
+    QVERIFY2(qobject_cast<QGridLayout*>(dialog.layout()),
+             "Qt's file dialog is not laid out in a grid: the picture dialogs have no preview");
+}
+
+void PictureDialogTest::openWithoutOneOfQtsParts_data() {
+    QTest::addColumn<QString>("part");
+    for (const QString& part :
+         {qtDialogParts::fileTypeBox, qtDialogParts::fileNameBox, qtDialogParts::fileList})
+        QTest::newRow(qPrintable(part)) << part;
+}
+
+// With a Qt that names one of those parts otherwise, Open still takes a file
+// clicked in the list or a typed name, and offers the file confirmed last.
+void PictureDialogTest::openWithoutOneOfQtsParts() {
+    QFETCH(QString, part);
+    const RenamedQtPart renamed(part);
+    // The parts as the user meets them, whatever their names.
+    const auto list = [](QFileDialog& dialog) {
+        return findRenamedOrNot<QListView>(dialog, qtDialogParts::fileList);
+    };
+    const auto name = [](QFileDialog& dialog) {
+        return findRenamedOrNot<QLineEdit>(dialog, qtDialogParts::fileNameBox);
+    };
+    PictureDialog open;
+    whenShown<QFileDialog>([&](QFileDialog& dialog) {
+        QVERIFY(!dialog.findChild<QWidget*>(part));
+        QVERIFY(dialog.findChild<QWidget*>(RenamedQtPart::renamed(part)));
+        QTRY_COMPARE(listedNames(dialog).size(), 7); // in "img", all the types listed
+        auto* model = dialog.findChild<QFileSystemModel*>();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        list(dialog)->setFocus(); // as the click gives it
+        list(dialog)->setCurrentIndex(model->index(workPath("img/pic.bmp")));
+        QCOMPARE(name(dialog)->text(), "pic.bmp");
+        confirm(dialog);
+    });
+    QCOMPARE(open.exec(nullptr), workPath("img/pic.bmp"));
+
+    whenShown<QFileDialog>([&](QFileDialog& dialog) {
+        QCOMPARE(name(dialog)->text(), "pic.bmp");
+        QTRY_COMPARE(listedNames(dialog).size(), 7);
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        name(dialog)->setFocus();
+        QTest::keyClick(name(dialog), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(name(dialog), "pic.jpg");
+        QTest::keyClick(name(dialog), Qt::Key_Return);
+    });
+    QCOMPARE(open.exec(nullptr), workPath("img/pic.jpg"));
 }
 
 QTEST_MAIN(PictureDialogTest)
