@@ -1,7 +1,8 @@
 """Save under a file-size limit smaller than the drawing, as `ulimit -f` sets it
 and with the limit's signal as the program gets it (ending a program by default):
-the error box says "Stream write error.", the program goes on, the file saved
-over keeps its old bytes and a new one is not made."""
+the error box says "Stream write error.", the program goes on, a file saved over
+keeps its old bytes (one replaced and one written in place, as a file with a
+second name is) and a new one is not made."""
 
 import os
 import resource
@@ -24,14 +25,16 @@ def started_with_limit(folder):
 
 
 with tempfile.TemporaryDirectory() as folder:
-    old = os.path.join(folder, "old.bmp")
-    with open(old, "wb") as file:
-        file.write(b"old")
+    old, linked = os.path.join(folder, "old.bmp"), os.path.join(folder, "linked.bmp")
+    for path in old, linked:
+        with open(path, "wb") as file:
+            file.write(b"old")
+    os.link(linked, os.path.join(folder, "second-name.bmp"))
 
     with started_with_limit(folder) as app:
         title, editor = open_editor(app)
         editor.click(300, 200)  # a drawing exists only once something touched it
-        for path in old, os.path.join(folder, "new.bmp"):
+        for path in old, linked, os.path.join(folder, "new.bmp"):
             app.menu(editor, FILE_MENU, SAVE)
             dialog = app.wait_window("Сохранить как")
             dialog.key("ctrl+a", "BackSpace")
@@ -50,7 +53,9 @@ with tempfile.TemporaryDirectory() as folder:
             assert app.process.poll() is None, f"the program ended: {app.process.returncode}"
             assert editor.is_shown(), "the editor went with the error box"
 
-    with open(old, "rb") as file:
-        assert file.read() == b"old", "the old file was changed"
-    assert os.listdir(folder) == ["old.bmp"], f"the folder holds {os.listdir(folder)}"
+    names = sorted(os.listdir(folder))
+    assert names == ["linked.bmp", "old.bmp", "second-name.bmp"], f"the folder holds {names}"
+    for name in names:
+        with open(os.path.join(folder, name), "rb") as file:
+            assert file.read() == b"old", f"{name} was changed"
 print("save under a file-size limit: passed")
