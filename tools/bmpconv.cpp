@@ -1,6 +1,7 @@
 // bmpconv IN OUT: reads IN as the program's Open reads a BMP file and writes
 // OUT as its Save writes a drawing, 32 bits a pixel. On failure the error box's
-// text goes to standard error, the status is 1 and OUT is left as it was.
+// text goes to standard error, the status is 1 and OUT is left as a failed Save
+// leaves it (as it was, unless it failed while being written in place).
 
 #include "platform/bmp/BmpCodec.h"
 #include "platform/errors/Errors.h"
