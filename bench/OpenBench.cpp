@@ -1,7 +1,7 @@
 // Open of large pictures through the editor, from a file in the page cache:
 // how much the process grows and how high it peaks, against the decoded
-// picture (4 bytes a pixel), and how long it takes against reading the same
-// file's bytes into memory already in use.
+// picture (4 bytes a pixel). The counter "file" is the file's size against the
+// picture. (bmp_bench times reading such files against a plain read.)
 
 #include "bench/support/BenchPictures.h"
 #include "bench/support/BenchRun.h"

@@ -1,6 +1,7 @@
 // The cost of pointer events: a move must cost what its stamp covers, and a
 // press (the undo copy plus the stamp) about one copy of the drawing.
 
+#include "bench/support/BenchRun.h"
 #include "editor/logic/Editor.h"
 
 #include <QGuiApplication>
@@ -110,8 +111,5 @@ BENCHMARK(BM_Memcpy4K)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv, {{"BM_Press4K", "BM_Memcpy4K", 1.2}});
 }

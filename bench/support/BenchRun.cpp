@@ -29,15 +29,18 @@ Spread spreadOf(std::vector<double> values) {
     return {values.front(), median, values.back()};
 }
 
-// Every repetition of every case, in milliseconds, with its counters.
+// Every repetition of every case, in seconds, with its counters and the unit
+// that the case is shown in.
 struct CaseRuns {
-    std::vector<double> ms;
+    std::vector<double> seconds;
+    benchmark::TimeUnit unit = benchmark::kMillisecond;
     std::map<std::string, std::vector<double>> counters;
     std::string error;
 };
 
 // Collects the repetitions as they come (interleaved, so a case's come
-// scattered over the run) and prints one line a case at the end.
+// scattered over the run) and prints one line a case at the end, in the
+// order of their names.
 class SummaryReporter : public benchmark::BenchmarkReporter {
 public:
     explicit SummaryReporter(std::string placement) : placement_(std::move(placement)) {}
@@ -52,33 +55,36 @@ public:
         for (const Run& run : runs) {
             if (run.run_type != Run::RT_Iteration)
                 continue;
-            const std::string name = run.run_name.str();
-            if (!cases_.count(name))
-                order_.push_back(name);
+            // The case's name and arguments, without the settings that every repetition shares.
+            const std::string name = run.run_name.function_name +
+                                     (run.run_name.args.empty() ? "" : "/" + run.run_name.args);
             CaseRuns& found = cases_[name];
             if (run.error_occurred) {
                 found.error = run.error_message;
                 continue;
             }
-            found.ms.push_back(run.GetAdjustedRealTime() /
-                               benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3);
+            found.unit = run.time_unit;
+            found.seconds.push_back(run.GetAdjustedRealTime() /
+                                    benchmark::GetTimeUnitMultiplier(run.time_unit));
             for (const auto& [counter, value] : run.counters)
                 found.counters[counter].push_back(value.value);
         }
     }
 
     void Finalize() override {
-        std::printf("\n%-48s %4s %10s %10s %10s %7s\n", "case (real time, ms)", "reps", "min",
-                    "median", "max", "spread");
-        for (const std::string& name : order_) {
-            const CaseRuns& runs = cases_.at(name);
+        std::printf("\n%-48s %4s %10s %10s %10s %4s %7s\n", "case (real time)", "reps", "min",
+                    "median", "max", "", "spread");
+        for (const auto& [name, runs] : cases_) {
             if (!runs.error.empty()) {
                 std::printf("%-48s failed: %s\n", name.c_str(), runs.error.c_str());
                 continue;
             }
-            const Spread time = spreadOf(runs.ms);
-            std::printf("%-48s %4zu %10.3f %10.3f %10.3f %6.1f%%\n", name.c_str(), runs.ms.size(),
-                        time.min, time.median, time.max, (time.max / time.min - 1) * 100);
+            const Spread time = spreadOf(runs.seconds);
+            const double shown = benchmark::GetTimeUnitMultiplier(runs.unit);
+            std::printf("%-48s %4zu %10.3f %10.3f %10.3f %4s %6.1f%%\n", name.c_str(),
+                        runs.seconds.size(), time.min * shown, time.median * shown,
+                        time.max * shown, benchmark::GetTimeUnitString(runs.unit),
+                        (time.max / time.min - 1) * 100);
             for (const auto& [counter, values] : runs.counters) {
                 const Spread value = spreadOf(values);
                 std::printf("  %-46s %4zu %10.3f %10.3f %10.3f\n", counter.c_str(), values.size(),
@@ -90,14 +96,13 @@ public:
     // The spread of a case's times; nothing when it did not run.
     std::optional<Spread> time(const std::string& name) const {
         const auto found = cases_.find(name);
-        if (found == cases_.end() || found->second.ms.empty())
+        if (found == cases_.end() || found->second.seconds.empty())
             return std::nullopt;
-        return spreadOf(found->second.ms);
+        return spreadOf(found->second.seconds);
     }
 
 private:
     std::string placement_;
-    std::vector<std::string> order_;
     std::map<std::string, CaseRuns> cases_;
 };
 
