@@ -143,6 +143,10 @@ void DefaultPrinterTest::defaultsSetAsOptions_data() {
                               {"lpoptions", "-p", "choices", "-o", "Resolution=300dpi", "-o",
                                "PageSize=A4"}}
         << 300;
+    QTest::newRow("user's option of IPP's name")
+        << QList<QStringList>{{"lpoptions", "-p", "choices", "-o", "printer-resolution=600dpi",
+                               "-o", "PageSize=A4"}}
+        << 600;
     QTest::newRow("user's default instance")
         << QList<QStringList>{{"lpoptions", "-p", "choices/fine", "-o", "Resolution=600dpi", "-o",
                                "PageSize=A4"},
