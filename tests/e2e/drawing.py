@@ -13,7 +13,9 @@ STAMP = 10  # the width field's value at start-up
 BRUSH_STROKE = [(100, 100), (140, 100), (180, 100), (220, 130)]
 PEN_STROKE = [(100, 300), (140, 300), (180, 330)]
 WIDE = 100  # the width field's largest value
-SWEEP = [(300 + step, 380 + step) for step in range(400)]
+# Three diagonals apart from each other: the moves that follow a press come while the
+# program is still busy with it, and those are the ones a merge would take.
+SWEEPS = [[(left + step, 380 + step) for step in range(250)] for left in (300, 700, 1100)]
 
 
 def stamp_boxes(stroke, menu_bar):
@@ -75,18 +77,19 @@ with tempfile.TemporaryDirectory() as folder, App() as app:
     check_stamps(penned, BRUSH_STROKE, menu_bar, "circle")
     check_stamps(penned, PEN_STROKE, menu_bar, "square")
 
-    # A quick drag of the widest pen: every position, though sent back to back, leaves its
+    # Quick drags of the widest pen: every position, though sent back to back, leaves its
     # square, and the screen shows each. A square's top-right and bottom-left corners lie
-    # on no other square of the diagonal, so a position never reported, or a stamp never
-    # repainted, leaves a white corner.
+    # on no other square, so a position never reported, or a stamp never repainted, leaves
+    # a white corner.
     editor.type(str(WIDE))  # the width field still has the focus, its text selected
-    editor.sweep(SWEEP)
-    wait_for("the last square shown", lambda: editor.pixel(*SWEEP[-1]) == (0, 0, 0))
+    for sweep in SWEEPS:
+        editor.sweep(sweep, WIDE)
+    wait_for("the last square shown", lambda: editor.pixel(*SWEEPS[-1][-1]) == (0, 0, 0))
     shown = editor.shown_picture()
     save_drawing(app, editor, os.path.join(folder, "sweep.bmp"))
     swept = bmp.read(os.path.join(folder, "sweep.bmp"))
     ends = ((WIDE - 1, 0), (0, WIDE - 1))
-    corners = [(x + dx, y - menu_bar + dy) for x, y in SWEEP for dx, dy in ends]
+    corners = [(x + dx, y - menu_bar + dy) for sweep in SWEEPS for x, y in sweep for dx, dy in ends]
     unstamped = [corner for corner in corners if swept.pixel(*corner) != (0, 0, 0)]
     assert not unstamped, f"{len(unstamped)} of {len(corners)} corners not drawn: {unstamped[:8]}"
     shown_area = bmp.cropped(shown, 0, menu_bar, swept.width, swept.height)

@@ -118,13 +118,16 @@ class Window:
             self.wait_stamp(x, y, stamp)
         run("xdotool", "mouseup", 1)
 
-    def sweep(self, points):
-        """Presses the left button at the first point, moves through the others back to
-        back, as fast as the X server takes them, and releases it at the last."""
+    def sweep(self, points, stamp):
+        """Presses the left button at the first point and waits for its stamp of width
+        stamp, then moves through the others back to back, as fast as the X server takes
+        them, and releases it at the last. (xdotool moves the pointer at once but queues
+        a press, so moves sent right behind a press could overtake it.)"""
         (x, y), *rest = points
+        run("xdotool", "mousemove", "--window", self.id, x, y, "sleep", PAUSE, "mousedown", 1)
+        self.wait_stamp(x, y, stamp)
         moves = [arg for x, y in rest for arg in ("mousemove", "--window", self.id, x, y)]
-        run("xdotool", "mousemove", "--window", self.id, x, y, "sleep", PAUSE, "mousedown", 1,
-            *moves, "mouseup", 1)
+        run("xdotool", *moves, "mouseup", 1)
 
     def wait_stamp(self, x, y, stamp):
         """Waits until the middle of a stamp whose box starts at (x, y) shows black."""
