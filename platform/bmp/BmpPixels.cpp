@@ -73,7 +73,7 @@ void decodeRow32(const uchar* src, QRgb* dst, int width, const PixelFormat&) {
 }
 
 #ifdef __SSE2__
-// The streaming forms of the two common depths: four pixels at a time go
+// The streaming forms of the common depths: four pixels at a time go
 // straight to memory, past the caches, so that no line of the picture is read
 // from memory before it is written. For a picture larger than the caches that
 // saves a third of the memory traffic. The pixels before the first 16-byte
@@ -91,6 +91,19 @@ void decodeRow32Streamed(const uchar* src, QRgb* dst, int width, const PixelForm
         _mm_stream_si128(reinterpret_cast<__m128i*>(dst + x), _mm_or_si128(alpha, four));
     }
     decodeRow32(src + 4 * x, dst + x, width - x, format);
+}
+
+void decodeRow8Streamed(const uchar* src, QRgb* dst, int width, const PixelFormat& format) {
+    const Palette& palette = format.palette;
+    int x = beforeAlignment(dst, width);
+    decodeRow8(src, dst, x, format);
+    for (; x + 4 <= width; x += 4) {
+        const quint32 four = readLe32(src + x);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(dst + x),
+                         _mm_setr_epi32(int(palette[four & 0xFF]), int(palette[four >> 8 & 0xFF]),
+                                        int(palette[four >> 16 & 0xFF]), int(palette[four >> 24])));
+    }
+    decodeRow8(src + x, dst + x, width - x, format);
 }
 
 // Spreading 12 bytes over 16 takes a byte shuffle (SSSE3), which not every
@@ -122,6 +135,8 @@ RowDecoder rowDecoder(const PixelFormat& format, Stores stores) {
         return decodeRow24Streamed;
     if (stores == Stores::Streamed && format.depth == 32 && format.isPlain32)
         return decodeRow32Streamed;
+    if (stores == Stores::Streamed && format.depth == 8)
+        return decodeRow8Streamed;
 #else
     (void)stores;
 #endif

@@ -85,7 +85,7 @@ private:
 };
 
 // How decoded pixels are written: through the caches, or for a picture too
-// large for them, straight to memory (only where the processor can, for 24
+// large for them, straight to memory (only where the processor can, for 8, 24
 // and plain 32 bits a pixel). Both give the same pixels.
 enum class Stores { Cached, Streamed };
 

@@ -35,13 +35,14 @@ QByteArray noise(qsizetype size) {
     return bytes;
 }
 
+// At 8 bits a pixel with a full colour table of noise.
 QByteArray bmpOf(int width, int height, quint16 depth, const QByteArray& pixels) {
     return bmpBytes(with([&](BmpFields& f) {
                         f.width = width;
                         f.height = height;
                         f.depth = depth;
                     }),
-                    pixels);
+                    (depth == 8 ? noise(256 * 4) : QByteArray()) + pixels);
 }
 
 // Stored row `stored` of `pixels` decoded alone; the bytes that `pixels`
@@ -94,6 +95,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, BmpLargePicture,
                          testing::Values(LargeCase{2048, 1024, 32}, LargeCase{2049, 1030, 32},
                                          LargeCase{2051, -1030, 32}, LargeCase{2048, 1024, 24},
                                          LargeCase{2049, -1030, 24}, LargeCase{2050, 1030, 24},
-                                         LargeCase{2051, 1030, 24}));
+                                         LargeCase{2051, 1030, 24}, LargeCase{2048, 1024, 8},
+                                         LargeCase{2051, -1030, 8}));
 
 } // namespace
