@@ -150,9 +150,20 @@ class Window:
         self.wait_active()
         run("xdotool", "type", "--delay", 5, text)
 
-    def close(self):
-        """Closes the window as a user does with Alt+F4 (openbox asks it to close)."""
-        self.key("alt+F4")
+    def close(self, timeout=10):
+        """Closes the window as a user does with Alt+F4 (the window manager asks it
+        to close) and waits until it is gone. On a busy machine the key can reach
+        the window before the window manager listens for it, so a window still
+        shown two seconds later gets the key again."""
+        deadline = time.monotonic() + timeout
+        while self.is_shown():
+            if time.monotonic() > deadline:
+                raise AssertionError(f"{self} still shown {timeout} s after Alt+F4")
+            self.key("alt+F4")
+            try:
+                wait_for(f"{self} closed", lambda: not self.is_shown(), timeout=2)
+            except AssertionError:
+                pass
 
     def screenshot(self, path):
         run("import", "-window", self.id, path)
