@@ -7,6 +7,7 @@
 #include "app/skin/QtCommandLine.h"
 #include "app/skin/Skin.h"
 #include "editor/window/TForm2.h"
+#include "platform/application/WindowSystem.h"
 
 #include <QApplication>
 #include <QSettings>
@@ -17,7 +18,9 @@ int main(int, char** argv) {
     QApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
     // The program reads no command line, Qt's options included.
     QtCommandLine qtCommandLine(argv[0]);
+    WindowSystemChoice windowSystem;
     QApplication application(qtCommandLine.count(), qtCommandLine.arguments());
+    windowSystem.applied();
     // Qt's dialogs keep their history in the user's settings; the program keeps nothing
     // between runs, so their settings live in a folder that goes with the process.
     const QTemporaryDir settings;

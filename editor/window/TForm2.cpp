@@ -1,12 +1,16 @@
 #include "editor/window/TForm2.h"
 
 #include "platform/application/FramePlacement.h"
+#include "platform/application/WindowManager.h"
 #include "platform/raster/Font.h"
 #include "ui_TForm2.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QMenuBar>
+#include <QScreen>
+#include <QWindow>
 
 TForm2* Form2 = nullptr;
 
@@ -31,9 +35,14 @@ TForm2::TForm2(QWidget* parent)
 
 TForm2::~TForm2() = default;
 
+// The window manager reads what it may do with the window as the window is mapped.
 void TForm2::setVisible(bool visible) {
-    if (visible)
+    if (visible) {
         makeParts();
+        winId();
+        askFrameFunctions(*this, restoredOnce_ ? FrameFunctions::moveMinimiseClose
+                                               : FrameFunctions::alsoRestore);
+    }
     QMainWindow::setVisible(visible);
 }
 
@@ -80,7 +89,7 @@ void TForm2::wireHandlers() {
     connect(ui->N7, &QAction::triggered, this, &TForm2::N7Click);
 }
 
-int TForm2::showModal() {
+void TForm2::showModal() {
     setWindowModality(Qt::ApplicationModal);
     if (!shownBefore_) {
         shownBefore_ = true;
@@ -96,7 +105,6 @@ int TForm2::showModal() {
     modalLoop_ = &loop;
     loop.exec(QEventLoop::DialogExec);
     modalLoop_ = nullptr;
-    return 2; // closing the editor is its only way out: Cancel
 }
 
 void TForm2::closeEvent(QCloseEvent* event) {
@@ -107,16 +115,46 @@ void TForm2::closeEvent(QCloseEvent* event) {
 
 void TForm2::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    if (event->type() != QEvent::WindowStateChange || restoredOnce_)
+    if (event->type() != QEvent::WindowStateChange)
         return;
     const auto* change = static_cast<QWindowStateChangeEvent*>(event);
-    if ((change->oldState() & Qt::WindowMaximized) && windowState() == Qt::WindowNoState) {
-        // A restored editor keeps its designed size for the rest of the run.
-        restoredOnce_ = true;
-        const QSize client = designedGeometry.size() + QSize(0, menuBar()->sizeHint().height());
-        setFixedSize(client);
-        placeFrameAt(*this, designedGeometry.topLeft());
+    noteMaximisedSize();
+    const Qt::WindowStates largeStates = Qt::WindowMaximized | Qt::WindowFullScreen;
+    if (restoredOnce_ && (windowState() & largeStates)) {
+        // A restored editor cannot be maximised again, nor made full-screen at any time:
+        // a window manager that offers either anyway is undone.
+        QMetaObject::invokeMethod(
+            this, [this, largeStates] { setWindowState(windowState() & ~largeStates); },
+            Qt::QueuedConnection);
+    } else if (!restoredOnce_ && maximisedSizeSeen_ && (change->oldState() & Qt::WindowMaximized) &&
+               windowState() == Qt::WindowNoState) {
+        keepDesignedSize();
     }
+}
+
+// Some window managers report the maximised state taken back while they map the window,
+// before they ever gave it the maximised size: only the restore of a window that had that
+// size counts.
+void TForm2::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    noteMaximisedSize();
+}
+
+void TForm2::noteMaximisedSize() {
+    if (isVisible() && windowHandle() &&
+        windowHandle()->frameGeometry().width() >= screen()->availableGeometry().width())
+        maximisedSizeSeen_ = true;
+}
+
+// A restored editor keeps its designed size for the rest of the run, the frame's corner at
+// its designed place, as far as the screen's available area holds it.
+void TForm2::keepDesignedSize() {
+    restoredOnce_ = true;
+    const QSize client = designedGeometry.size() + QSize(0, menuBar()->sizeHint().height());
+    const QRect fitted = fitFrameOnScreen(*this, QRect(designedGeometry.topLeft(), client));
+    setFixedSize(fitted.size());
+    placeFrameAt(*this, fitted.topLeft());
+    askFrameFunctions(*this, FrameFunctions::moveMinimiseClose);
 }
 
 void TForm2::paintEvent(QPaintEvent* event) {

@@ -25,8 +25,8 @@ public:
     ~TForm2() override;
 
     // Shows the editor modally: maximised the first time, afterwards in the
-    // state it was last closed in. Returns when it is closed (Cancel).
-    int showModal();
+    // state it was last closed in. Returns when it is closed, its only way out.
+    void showModal();
 
     const Editor& editor() const { return editor_; }
 
@@ -59,8 +59,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void noteMaximisedSize();
+    void keepDesignedSize();
     void makeParts();
     void setUpLook();
     void wireHandlers();
@@ -88,6 +91,7 @@ private:
     Editor editor_;
     QEventLoop* modalLoop_ = nullptr;
     bool shownBefore_ = false;
+    bool maximisedSizeSeen_ = false; // the window manager has given it the maximised size
     bool restoredOnce_ = false;
 };
 

@@ -1,8 +1,12 @@
 #include "platform/application/FramePlacement.h"
 
+#include "platform/application/WindowManager.h"
+
 #include <QEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -10,7 +14,7 @@ namespace {
 const QString placerName = QStringLiteral("framePlacer");
 
 // Keeps a window's frame where it belongs until the window manager has framed it. Each
-// check computes the frame from the margins the window system reports now, which are
+// check computes the frame from the extents the window manager reports now, which are
 // fresh after every configure, unlike the widget's own copy of them.
 class FramePlacer : public QObject {
 public:
@@ -19,6 +23,9 @@ public:
     FramePlacer(QWidget& window, Target target)
         : QObject(&window), window_(window), target_(std::move(target)) {
         setObjectName(placerName);
+        recheck_.setInterval(50);
+        recheck_.setSingleShot(true);
+        connect(&recheck_, &QTimer::timeout, this, [this] { settle(true); });
         window.installEventFilter(this);
         settle(false);
     }
@@ -34,27 +41,34 @@ protected:
     }
 
 private:
-    // Moves the frame if it is elsewhere; done once it is in place and either framed or
-    // painted (a display without a window manager frames nothing).
+    // Moves the frame if it is elsewhere; done once it is in place and framed. A window
+    // manager may frame the window only after its first paint (KWin), and one that frames
+    // nothing (or a display without a window manager) is waited for only a moment.
     void settle(bool painted) {
         QWindow* handle = window_.windowHandle();
         if (!handle) {
             window_.move(target_(window_.size()));
             return;
         }
-        const QRect frame = handle->frameGeometry();
+        const QMargins margins = frameExtents(*handle);
+        const QRect frame = handle->geometry().marginsAdded(margins);
         const QPoint wanted = target_(frame.size());
         if (frame.topLeft() != wanted && correctionsLeft_ > 0) {
             --correctionsLeft_;
-            handle->setFramePosition(wanted);
-        } else if (painted || !handle->frameMargins().isNull()) {
+            handle->setPosition(wanted + QPoint(margins.left(), margins.top()));
+        } else if (!margins.isNull() || unframedChecksLeft_ == 0) {
             deleteLater();
+        } else if (painted && !recheck_.isActive()) {
+            --unframedChecksLeft_;
+            recheck_.start();
         }
     }
 
     QWidget& window_;
     Target target_;
     int correctionsLeft_ = 4; // a window manager that overrules the position is not fought
+    int unframedChecksLeft_ = 20;
+    QTimer recheck_;
 };
 
 // One placer per window: a new placement replaces one still pending.
@@ -75,4 +89,18 @@ void centreFrameOnScreen(QWidget& window) {
         return area.topLeft() + QPoint((area.width() - frameSize.width()) / 2,
                                        (area.height() - frameSize.height()) / 2);
     });
+}
+
+QRect fitFrameOnScreen(const QWidget& window, const QRect& wanted) {
+    const QRect area = window.screen()->availableGeometry();
+    const QWindow* handle = window.windowHandle();
+    const QMargins margins = handle ? frameExtents(*handle) : QMargins();
+    const QSize frame(margins.left() + margins.right(), margins.top() + margins.bottom());
+    const QSize client = wanted.size().boundedTo(area.size() - frame);
+    const QPoint farthest =
+        area.bottomRight() + QPoint(1, 1) -
+        QPoint(client.width() + frame.width(), client.height() + frame.height());
+    const QPoint corner(std::clamp(wanted.x(), area.x(), farthest.x()),
+                        std::clamp(wanted.y(), area.y(), farthest.y()));
+    return QRect(corner, client);
 }

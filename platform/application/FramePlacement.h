@@ -11,3 +11,8 @@ void placeFrameAt(QWidget& window, QPoint topLeft);
 
 // Centres the frame on the available area of the window's screen.
 void centreFrameOnScreen(QWidget& window);
+
+// The frame's corner and the client size of a window wanted with its frame's corner and client
+// size as in wanted, moved and then shrunk as far as needed for the whole frame to fit on the
+// available area of the window's screen.
+QRect fitFrameOnScreen(const QWidget& window, const QRect& wanted);

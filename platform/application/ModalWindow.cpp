@@ -13,12 +13,21 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Show && !modal_.parentWidget())
-            standInFrontOf(windowToBlock());
-        else if (event->type() == QEvent::WindowStateChange && modal_.isMinimized())
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != &modal_) {
+            if (event->type() == QEvent::WindowActivate && isBlockedWindow(watched))
+                // A click on a blocked window gave it the keyboard: back to the modal one.
+                QMetaObject::invokeMethod(this, &ModalKeeper::takeKeyboard, Qt::QueuedConnection);
+        } else if (event->type() == QEvent::Show) {
+            if (!modal_.parentWidget())
+                standInFrontOf(windowToBlock());
+            qApp->installEventFilter(this);
+        } else if (event->type() == QEvent::Hide) {
+            qApp->removeEventFilter(this);
+        } else if (event->type() == QEvent::WindowStateChange && modal_.isMinimized()) {
             // Shown again once the window manager has finished minimising it.
             QMetaObject::invokeMethod(this, &ModalKeeper::bringBack, Qt::QueuedConnection);
+        }
         return false;
     }
 
@@ -28,10 +37,22 @@ private:
             modal_.windowHandle()->setTransientParent(blocked->windowHandle());
     }
 
+    bool isBlockedWindow(QObject* object) const {
+        const auto* widget = qobject_cast<QWidget*>(object);
+        return widget && widget->isWindow() && modal_.isVisible() &&
+               QApplication::activeModalWidget() == &modal_;
+    }
+
     void bringBack() {
         if (!modal_.isVisible() || !modal_.isMinimized())
             return;
         modal_.showNormal();
+        takeKeyboard();
+    }
+
+    void takeKeyboard() {
+        if (!modal_.isVisible())
+            return;
         modal_.raise();
         modal_.activateWindow();
     }

@@ -11,5 +11,6 @@ QWidget* windowToBlock();
 
 // From now on, each showing of modal makes it transient for the window it blocks, so that a window
 // manager keeps it in front of that window; should it be minimised while shown, it is shown again
-// at once.
+// at once, and should a click on a blocked window give that window the keyboard (KWin, Wayland
+// compositors), the modal window takes it back.
 void keepModalInReach(QWidget& modal);

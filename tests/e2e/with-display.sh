@@ -1,13 +1,23 @@
 #!/usr/bin/env bash
-# Usage: with-display.sh COMMAND [ARG...]
-# Runs COMMAND on a private headless X display (Xvfb, 1920x1080, 24 bits) with the
-# openbox window manager, which maximising and click-to-focus need, then stops both
-# and returns COMMAND's status. Each run takes a free display number of its own, so
-# runs may go in parallel.
+# Usage: with-display.sh [--desktop DESKTOP] COMMAND [ARG...]
+# Runs COMMAND on a private headless display of 1920x1080 with a window manager, which
+# maximising and click-to-focus need, then stops them and returns COMMAND's status.
+# DESKTOP (openbox unless given) is one of
+#   openbox, fluxbox, icewm, xfwm4, mutter, kwin   an X server (Xvfb, 24 bits) with that
+#                                                  window manager, with its own defaults
+#   mutter-wayland                                 GNOME's compositor as a headless Wayland
+#                                                  session, with Xwayland beside it
+# COMMAND gets DISPLAY, and WAYLAND_DISPLAY in a Wayland session, and INKFOLIO_DESKTOP set
+# to DESKTOP. Each run takes a free display number of its own, so runs may go in parallel.
 set -euo pipefail
 
+desktop=openbox
+if [[ ${1-} == --desktop ]]; then
+    desktop=${2:?"$0: --desktop needs a name"}
+    shift 2
+fi
 if (($# == 0)); then
-    echo "usage: $0 COMMAND [ARG...]" >&2
+    echo "usage: $0 [--desktop DESKTOP] COMMAND [ARG...]" >&2
     exit 2
 fi
 
@@ -38,11 +48,11 @@ spawn() {
     pids+=($!)
 }
 
-# Waits up to ten seconds for CONDITION, giving up early if process PID has gone.
+# Waits up to twenty seconds for CONDITION, giving up early if process PID has gone.
 wait_until() {
     local pid=$1 tries
     shift
-    for ((tries = 0; tries < 500; tries++)); do
+    for ((tries = 0; tries < 1000; tries++)); do
         "$@" && return 0
         kill -0 "$pid" 2>/dev/null || return 1
         sleep 0.02
@@ -50,9 +60,37 @@ wait_until() {
     return 1
 }
 
-# Starts Xvfb and openbox on a free display; fails, saying why, when either does
+wm_announced() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+
+# The desktops that talk to a session bus (xfwm4, mutter, KWin) get one of their own.
+start_session_bus() {
+    spawn dbus-daemon --session --nofork --print-address=3 3>"$work/bus" >"$work/bus.log" 2>&1
+    bus_written() { read -r DBUS_SESSION_BUS_ADDRESS <"$work/bus"; } 2>/dev/null
+    wait_until "${pids[-1]}" bus_written || { report bus && return 1; }
+    export DBUS_SESSION_BUS_ADDRESS
+}
+
+# The window managers keep their settings in private folders (HOME and XDG_CONFIG_HOME), so
+# the user's own stay out and each starts as a new user finds it.
+start_window_manager() {
+    local -a command
+    case $desktop in
+    openbox) command=(openbox --sm-disable) ;;
+    fluxbox | icewm) command=("$desktop") ;;
+    xfwm4) command=(xfwm4 --sm-client-disable) ;;
+    mutter) command=(mutter --x11 --replace --sm-disable) ;;
+    kwin) command=(kwin_x11 --replace) ;;
+    *) echo "$0: no desktop named $desktop" >&2 && exit 2 ;;
+    esac
+    env HOME="$work" XDG_CONFIG_HOME="$work/config" setpriv --pdeathsig KILL "${command[@]}" \
+        >"$work/$desktop.log" 2>&1 &
+    pids+=($!)
+    wait_until "${pids[-1]}" wm_announced || { report "$desktop" && return 1; }
+}
+
+# Starts Xvfb and the window manager on a free display; fails, saying why, when either does
 # not come up.
-start_display() {
+start_x_display() {
     # Xvfb picks a free display and writes its number once it accepts clients; its
     # output goes to a log, since a test runner waits until our output is closed.
     spawn Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp \
@@ -60,10 +98,33 @@ start_display() {
     display_written() { read -r number <"$work/display"; }
     wait_until "${pids[-1]}" display_written || { report Xvfb && return 1; }
     export DISPLAY=":$number"
-    # A private configuration folder keeps the user's own openbox settings out.
-    XDG_CONFIG_HOME="$work" spawn openbox --sm-disable >"$work/openbox.log" 2>&1
-    wm_announced() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-    wait_until "${pids[-1]}" wm_announced || { report openbox && return 1; }
+    start_window_manager
+}
+
+# Starts mutter as a headless Wayland compositor with one virtual monitor; it names its
+# Wayland and X displays, and the X display's key, only to the programs it starts, so one of
+# them writes them down.
+start_wayland_session() {
+    local names=$work/session
+    env HOME="$work" XDG_CONFIG_HOME="$work/config" setpriv --pdeathsig KILL \
+        mutter --headless --wayland --virtual-monitor 1920x1080 --sm-disable -- \
+        sh -c 'echo "$WAYLAND_DISPLAY $DISPLAY $XAUTHORITY" >"$1.new" && mv "$1.new" "$1" && exec setpriv --pdeathsig KILL sleep infinity' \
+        sh "$names" >"$work/$desktop.log" 2>&1 &
+    pids+=($!)
+    names_written() { read -r wayland x key <"$names"; } 2>/dev/null
+    wait_until "${pids[-1]}" names_written || { report "$desktop" && return 1; }
+    export WAYLAND_DISPLAY=$wayland DISPLAY=$x XAUTHORITY=$key
+    wait_until "${pids[-1]}" wm_announced || { report "$desktop" && return 1; }
+}
+
+start_display() {
+    case $desktop in
+    xfwm4 | mutter | kwin | mutter-wayland) start_session_bus || return 1 ;;
+    esac
+    case $desktop in
+    mutter-wayland) start_wayland_session ;;
+    *) start_x_display ;;
+    esac
 }
 
 report() {
@@ -71,7 +132,12 @@ report() {
     cat "$work/$1.log" >&2
 }
 
-# With several runs starting and stopping at once, openbox now and then finds no
+mkdir -m 700 "$work/runtime" "$work/config"
+# The compositor and the program keep their runtime files apart from those of other runs.
+export XDG_RUNTIME_DIR=$work/runtime
+unset WAYLAND_DISPLAY
+
+# With several runs starting and stopping at once, a window manager now and then finds no
 # server on the display that Xvfb has just announced: start both again.
 for attempt in 1 2 3; do
     start_display && break
@@ -80,11 +146,9 @@ for attempt in 1 2 3; do
     echo "with-display.sh: starting again" >&2
 done
 
-# Qt must talk to this X server, not to an offscreen platform chosen outside,
-# and keeps its runtime files apart from those of other runs.
+# Qt must talk to this display, not to an offscreen platform chosen outside.
 unset QT_QPA_PLATFORM
-mkdir -m 700 "$work/runtime"
-export XDG_RUNTIME_DIR=$work/runtime
+export INKFOLIO_DESKTOP=$desktop
 # Started in the background so that a TERM reaches our trap at once.
 setpriv --pdeathsig TERM "$@" <&0 &
 pids+=($!)

@@ -1,0 +1,27 @@
+#pragma once
+// What the program asks of the window manager and what it reads from it, beyond what Qt does.
+//
+// What a window manager offers for a window (its window menu, title-bar clicks, key
+// bindings) follows the functions the window asks for. Qt asks for resizing always, and for
+// maximising only together with a maximise button; these ask for what the window needs.
+
+#include <QMargins>
+#include <QWidget>
+
+enum class FrameFunctions {
+    moveMinimiseClose,
+    // A maximised window that the user may restore, with no maximise button. Some window
+    // managers (openbox) maximise only a window that may also be resized: the window takes
+    // a resize of its maximised self as its restore.
+    alsoRestore,
+};
+
+// Asks the window manager for functions from now on; the window's buttons stay those of its
+// flags. Does nothing where the window system has no
+// such request (Wayland).
+void askFrameFunctions(QWidget& window, FrameFunctions functions);
+
+// The frame's extents as the window manager reports them (_NET_FRAME_EXTENTS), where Qt's own
+// reading of the window tree can be wrong (fluxbox's title bar lies outside the window that
+// holds the client); Qt's reading where there is no such report.
+QMargins frameExtents(const QWindow& window);

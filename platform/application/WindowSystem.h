@@ -1,0 +1,20 @@
+#pragma once
+// Under a Wayland session the compositor places every window itself, keeps no place for a window
+// shown again, and lets a click give the keyboard to a window that a modal one blocks. Through
+// the session's X server (Xwayland) the windows keep their designed places and modality, so the
+// program takes it whenever one is reachable and the user has chosen no platform
+// (QT_QPA_PLATFORM unset); QT_QPA_PLATFORM=wayland runs it natively.
+
+#include <QByteArray>
+
+// Qt's platform for this run, decided before the application object is made. The environment
+// is the user's again once it is made, so that programs started from here see their own choice.
+class WindowSystemChoice {
+public:
+    WindowSystemChoice();
+    // Call once the application object exists.
+    void applied();
+
+private:
+    bool chose_ = false;
+};
