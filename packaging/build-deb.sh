@@ -54,7 +54,7 @@ linked=$(cd "$work" && dpkg-shlibdeps -O debian/inkfolio/usr/bin/inkfolio)
 # What the program uses without linking it: the CUPS library, which it loads at the first Print
 # (as Qt's print plugin does), Qt's Russian texts and the fonts that stand in for those the
 # windows ask for; a print scheduler of its own the machine may have or not (printing then finds
-# no default printer).
+# no default printer). The author line's mail link is opened through xdg-open.
 unlinked='libcups2, qt6-translations-l10n, fonts-liberation, fonts-dejavu-core'
 cat >"$package/DEBIAN/control" <<EOF
 Package: inkfolio
@@ -63,6 +63,7 @@ Architecture: $architecture
 Maintainer: $maintainer
 Installed-Size: $(du -sk --exclude=DEBIAN "$package" | cut -f1)
 Depends: ${linked#shlibs:Depends=}, $unlinked
+Recommends: xdg-utils
 Suggests: cups
 Section: graphics
 Priority: optional
