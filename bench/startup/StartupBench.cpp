@@ -1,17 +1,21 @@
 // Start-up benchmark. Starts each program in turn and takes the time from the start
-// of its process to the first showing of its window, which it learns from the X
-// server's map events, and its resident memory once that window has settled. Runs
-// alternate between the programs, so that a change in the machine's load touches
-// all of them alike.
+// of its process to the first showing of its first window, which it learns from the
+// X server's map events as any outside listener would, and its resident memory once
+// that window has settled. The window is known by the process id it carries
+// (_NET_WM_PID), so any program can be measured. Rounds alternate between the
+// programs, so that a change in the machine's load touches all of them alike, and
+// each round's times are also taken against the floor's time in the same round.
 //
-// Usage: bench_startup [--runs N] TITLE=PROGRAM...
+// Usage: bench_startup [--runs N] NAME=PROGRAM...
 // The first program is the floor that the others are compared with.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <limits>
@@ -33,15 +37,16 @@ using namespace std::chrono_literals;
 constexpr auto windowTimeout = 20s;
 constexpr auto settleTime = 300ms;
 constexpr int defaultRuns = 10;
-constexpr const char* usage = "usage: bench_startup [--runs N] TITLE=PROGRAM...";
+constexpr const char* usage = "usage: bench_startup [--runs N] NAME=PROGRAM...";
 
 struct Program {
-    std::string title;
+    std::string name;
     std::string path;
 };
 
 struct Sample {
     double startupMs;
+    double cpuMs; // the processor time that all its threads had taken by then
     double residentMiB;
 };
 
@@ -63,20 +68,18 @@ public:
 
     // Drops the events of earlier runs.
     void discardEvents() { XSync(display_, True); }
-    // The moment a window titled `title` became viewable, or nothing by `deadline`.
-    std::optional<Clock::time_point> waitForWindow(const std::string& title,
-                                                   Clock::time_point deadline);
+    // The moment a window of process `pid` became viewable, or nothing by `deadline`.
+    std::optional<Clock::time_point> waitForWindow(pid_t pid, Clock::time_point deadline);
 
 private:
     bool nextEvent(XEvent& event, Clock::time_point deadline);
-    Window findTitled(Window window, const std::string& title, int depth);
-    std::string titleOf(Window window);
+    Window findOwned(Window window, pid_t pid, int depth);
+    std::optional<pid_t> ownerOf(Window window);
     bool isViewable(Window window);
 
     Display* display_;
     Window root_;
-    Atom netWmName_;
-    Atom utf8String_;
+    Atom netWmPid_;
 };
 
 MapWatcher::MapWatcher() : display_(XOpenDisplay(nullptr)) {
@@ -85,21 +88,19 @@ MapWatcher::MapWatcher() : display_(XOpenDisplay(nullptr)) {
     XSetErrorHandler(ignoreXError);
     fcntl(ConnectionNumber(display_), F_SETFD, FD_CLOEXEC);
     root_ = DefaultRootWindow(display_);
-    netWmName_ = XInternAtom(display_, "_NET_WM_NAME", False);
-    utf8String_ = XInternAtom(display_, "UTF8_STRING", False);
+    netWmPid_ = XInternAtom(display_, "_NET_WM_PID", False);
     XSelectInput(display_, root_, SubstructureNotifyMask);
     XSync(display_, False);
 }
 
-std::optional<Clock::time_point> MapWatcher::waitForWindow(const std::string& title,
-                                                           Clock::time_point deadline) {
+std::optional<Clock::time_point> MapWatcher::waitForWindow(pid_t pid, Clock::time_point deadline) {
     Window client = None;
     XEvent event;
     while (nextEvent(event, deadline)) {
         if (event.type != MapNotify)
             continue;
         if (client == None && event.xmap.event == root_) {
-            client = findTitled(event.xmap.window, title, 3);
+            client = findOwned(event.xmap.window, pid, 3);
             // The frame may be shown before the window inside it: hear of that too.
             if (client != None)
                 XSelectInput(display_, client, StructureNotifyMask);
@@ -122,8 +123,8 @@ bool MapWatcher::nextEvent(XEvent& event, Clock::time_point deadline) {
     return true;
 }
 
-Window MapWatcher::findTitled(Window window, const std::string& title, int depth) {
-    if (titleOf(window) == title)
+Window MapWatcher::findOwned(Window window, pid_t pid, int depth) {
+    if (ownerOf(window) == pid)
         return window;
     Window rootOfTree = None;
     Window parent = None;
@@ -133,31 +134,27 @@ Window MapWatcher::findTitled(Window window, const std::string& title, int depth
         return None;
     Window found = None;
     for (unsigned i = 0; i < count && found == None; ++i)
-        found = findTitled(children[i], title, depth - 1);
+        found = findOwned(children[i], pid, depth - 1);
     if (children)
         XFree(children);
     return found;
 }
 
-std::string MapWatcher::titleOf(Window window) {
+std::optional<pid_t> MapWatcher::ownerOf(Window window) {
     Atom type = None;
     int format = 0;
     unsigned long count = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
-    std::string title;
-    if (XGetWindowProperty(display_, window, netWmName_, 0, 1024, False, utf8String_, &type,
-                           &format, &count, &after, &data) == Success &&
+    std::optional<pid_t> owner;
+    if (XGetWindowProperty(display_, window, netWmPid_, 0, 1, False, XA_CARDINAL, &type, &format,
+                           &count, &after, &data) == Success &&
         data) {
-        title.assign(reinterpret_cast<const char*>(data), count);
+        if (format == 32 && count == 1)
+            owner = pid_t(*reinterpret_cast<unsigned long*>(data)); // Xlib widens to long
         XFree(data);
     }
-    char* name = nullptr;
-    if (title.empty() && XFetchName(display_, window, &name) && name) {
-        title = name;
-        XFree(name);
-    }
-    return title;
+    return owner;
 }
 
 bool MapWatcher::isViewable(Window window) {
@@ -202,50 +199,90 @@ double residentMiB(pid_t pid) {
     throw std::runtime_error("no resident size for process " + std::to_string(pid));
 }
 
+// The processor time of all the process's threads so far (the first field of each
+// thread's schedstat, in nanoseconds). It depends much less on the machine's other
+// work than the time on the clock does.
+double cpuMs(pid_t pid) {
+    const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    double ns = 0;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+        std::ifstream schedstat(task.path() / "schedstat");
+        double running = 0;
+        if (schedstat >> running)
+            ns += running;
+    }
+    return ns / 1e6;
+}
+
 Sample measure(MapWatcher& watcher, const Program& program) {
     watcher.discardEvents();
     const auto started = Clock::now();
     const pid_t pid = start(program.path);
-    const auto shown = watcher.waitForWindow(program.title, started + windowTimeout);
+    const auto shown = watcher.waitForWindow(pid, started + windowTimeout);
     if (!shown) {
-        stop(pid);
-        throw std::runtime_error(program.path + " showed no window titled \"" + program.title +
-                                 "\"");
+        int status = 0;
+        const bool ended = waitpid(pid, &status, WNOHANG) == pid;
+        if (!ended)
+            stop(pid);
+        throw std::runtime_error(program.path +
+                                 (ended ? " ended before showing a window" : " showed no window"));
     }
+    const double cpu = cpuMs(pid);
     std::this_thread::sleep_for(settleTime);
     const double resident = residentMiB(pid);
     stop(pid);
-    return {std::chrono::duration<double, std::milli>(*shown - started).count(), resident};
+    return {std::chrono::duration<double, std::milli>(*shown - started).count(), cpu, resident};
 }
 
-double median(std::vector<double> values) {
+struct Spread {
+    double min;
+    double median;
+    double max;
+};
+
+Spread spreadOf(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+    const double median =
+        values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+    return {values.front(), median, values.back()};
 }
 
-double medianOf(const std::vector<Sample>& samples, double Sample::*field) {
+template <class Value> Spread spreadOf(const std::vector<Sample>& samples, Value value) {
     std::vector<double> values;
-    for (const Sample& sample : samples)
-        values.push_back(sample.*field);
-    return median(values);
+    for (size_t round = 0; round < samples.size(); ++round)
+        values.push_back(value(round));
+    return spreadOf(values);
 }
 
-void printTable(const std::vector<Program>& programs,
-                const std::vector<std::vector<Sample>>& samples, int runs) {
-    std::printf("From process start to window shown, and resident memory %lld ms later; "
-                "medians of %d runs\n",
-                static_cast<long long>(settleTime.count()), runs);
-    std::printf("%-16s %12s %7s %12s %7s\n", "window", "start-up ms", "ratio", "memory MiB",
-                "ratio");
-    const double floorMs = medianOf(samples[0], &Sample::startupMs);
-    const double floorMiB = medianOf(samples[0], &Sample::residentMiB);
+// One line a program: the minimum, median and maximum of the rounds, the ratio of
+// its median to the floor's, and the spread of its ratios to the floor round by round.
+void printFigure(const char* what, const std::vector<Program>& programs,
+                 const std::vector<std::vector<Sample>>& samples, double Sample::*field) {
+    std::printf("\n%-20s %8s %8s %8s %9s   %s\n", what, "min", "median", "max", "/ floor",
+                "per round / floor: min median max");
+    const std::vector<Sample>& floor = samples[0];
+    const double floorMedian =
+        spreadOf(floor, [&](size_t round) { return floor[round].*field; }).median;
     for (size_t i = 0; i < programs.size(); ++i) {
-        const double ms = medianOf(samples[i], &Sample::startupMs);
-        const double mib = medianOf(samples[i], &Sample::residentMiB);
-        std::printf("%-16s %12.1f %7.2f %12.1f %7.2f\n", programs[i].title.c_str(), ms,
-                    ms / floorMs, mib, mib / floorMiB);
+        const std::vector<Sample>& own = samples[i];
+        const Spread value = spreadOf(own, [&](size_t round) { return own[round].*field; });
+        const Spread ratio =
+            spreadOf(own, [&](size_t round) { return own[round].*field / (floor[round].*field); });
+        std::printf("%-20s %8.1f %8.1f %8.1f %8.2fx   %6.2f %6.2f %6.2f\n",
+                    programs[i].name.c_str(), value.min, value.median, value.max,
+                    value.median / floorMedian, ratio.min, ratio.median, ratio.max);
     }
+}
+
+void printTables(const std::vector<Program>& programs,
+                 const std::vector<std::vector<Sample>>& samples, int runs) {
+    std::printf("%d rounds, the programs one after another in each\n", runs);
+    printFigure("start to map, ms", programs, samples, &Sample::startupMs);
+    printFigure("processor time, ms", programs, samples, &Sample::cpuMs);
+    const std::string settled = "memory +" + std::to_string(settleTime.count()) + " ms, MiB";
+    printFigure(settled.c_str(), programs, samples, &Sample::residentMiB);
 }
 
 struct Arguments {
@@ -283,7 +320,7 @@ int main(int argc, char* argv[]) {
         for (int run = 0; run < arguments.runs; ++run)
             for (size_t i = 0; i < arguments.programs.size(); ++i)
                 samples[i].push_back(measure(watcher, arguments.programs[i]));
-        printTable(arguments.programs, samples, arguments.runs);
+        printTables(arguments.programs, samples, arguments.runs);
         return 0;
     } catch (const std::exception& error) {
         std::cerr << "bench_startup: " << error.what() << '\n';

@@ -1,31 +1,42 @@
 #!/bin/bash
-# Start-up time and resident memory of Inkfolio against the floor program
-# (Floor.cpp: a Qt program showing one window), on a private X server of
+# Start-up time and resident memory of Inkfolio against the floor programs
+# (Floor.cpp: Qt programs showing one window), on a private X server of
 # 1920x1080 with a window manager (tests/e2e/with-display.sh).
 #
 #   bench/startup/run.sh [BUILD_DIR]    (default: build-release, as ./run.sh makes it)
 #
-# Prints the medians of ten runs from process start to the first window mapped,
-# with resident memory once that window has settled; then resident memory with
-# the editor maximised and drawn on.
+# Prints, for ROUNDS (default 12) interleaved rounds, the time from process start
+# to the first window mapped of the floors, the build's Inkfolio and, where the
+# package is installed, its /usr/bin/inkfolio (INSTALLED names another): minimum,
+# median and maximum, the median's ratio to the floor, and the round-by-round
+# ratios' spread; then resident memory with the editor maximised and drawn on, and
+# over Open of large pictures. Everything runs on the processors CPUS (default the
+# last three), so that other work on the machine disturbs it less.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$(dirname "$here")")
 build=$(cd "${1:-$root/build-release}" && pwd)
-programs=$build/bench/startup/programs.txt
-if [[ ! -f $programs ]]; then
-    echo "no $programs: build $build first" >&2
+list=$build/bench/startup/programs.txt
+if [[ ! -f $list ]]; then
+    echo "no $list: build $build first" >&2
     exit 1
 fi
 
-# Runs itself again on a display of its own.
+# Runs itself again, pinned, on a display of its own.
 if [[ -z ${INKFOLIO_ON_BENCH_DISPLAY:-} ]]; then
-    INKFOLIO_ON_BENCH_DISPLAY=1 exec "$root/tests/e2e/with-display.sh" "$0" "$build"
+    last=$(($(nproc) - 1))
+    cpus=${CPUS:-$((last >= 3 ? last - 2 : 0))-$last}
+    echo "on processors $cpus"
+    INKFOLIO_ON_BENCH_DISPLAY=1 exec taskset -c "$cpus" "$root/tests/e2e/with-display.sh" "$0" "$build"
 fi
 
-# Floor=PATH and Inkfolio=PATH, the floor first.
-mapfile -t programs <"$programs"
-"$build/bench/startup/bench_startup" --runs 10 "${programs[@]}"
+# NAME=PATH a line, the floor first.
+mapfile -t programs <"$list"
+installed=${INSTALLED:-/usr/bin/inkfolio}
+if [[ -x $installed ]]; then
+    programs+=("Installed=$installed")
+fi
+"$build/bench/startup/bench_startup" --runs "${ROUNDS:-12}" "${programs[@]}"
 echo
-python3 -B "$here/memory.py" "${programs[0]#*=}" "${programs[1]#*=}"
+python3 -B "$here/memory.py" "$(sed -n 's/^Floor=//p' "$list")" "$(sed -n 's/^Inkfolio=//p' "$list")"
