@@ -1,6 +1,7 @@
 #pragma once
-// The title window: one illustration; a click on it opens the editor. Being
-// created first, it is the main window: closing it ends the program.
+// The title window: one illustration; a click on it opens the editor, and so do Enter and Space
+// (the picture holds the keyboard focus) and a screen reader's "Press". Being created first, it
+// is the main window: closing it ends the program.
 
 #include <QWidget>
 #include <memory>

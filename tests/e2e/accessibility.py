@@ -9,7 +9,7 @@ from collections import Counter
 import pyatspi
 from gi.repository import Atspi
 
-from driver import App, open_editor, wait_for
+from driver import App, wait_for
 
 # No screen reader runs here to switch the program's accessibility on.
 os.environ["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
@@ -80,9 +80,18 @@ def labels_of(node):
 with App() as app:
     program = wait_for("the program on the accessibility bus",
                        lambda: accessible_program(app.process.pid))
-    check_controls(accessible_window(program, pyatspi.ROLE_FILLER, "Inkfolio"), TITLE_CONTROLS)
+    title_node = accessible_window(program, pyatspi.ROLE_FILLER, "Inkfolio")
+    check_controls(title_node, TITLE_CONTROLS)
 
-    _, editor = open_editor(app)
+    # A screen reader opens the editor through the picture's "Press" action.
+    picture = next(node for node in tree(title_node) if node.getRole() == pyatspi.ROLE_IMAGE)
+    actions = picture.queryAction()
+    names = [actions.getName(i) for i in range(actions.nActions)]
+    assert "Press" in names, f"the title picture offers {names}"
+    actions.doAction(names.index("Press"))
+    title = app.wait_window("Inkfolio")
+    editor = app.wait_window("Inkfolio", besides=[title])
+    wait_for("the editor maximised", editor.is_maximised)
     editor_node = accessible_window(program, pyatspi.ROLE_FRAME, "Inkfolio")
     check_controls(editor_node, EDITOR_CONTROLS)
     field = next(node for node in tree(editor_node) if node.getRole() == pyatspi.ROLE_SPIN_BUTTON)

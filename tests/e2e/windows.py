@@ -1,5 +1,5 @@
 """The windows as a user meets them: the title window, the editor it opens
-maximised, the About window over the editor, closing the editor back to the
+maximised (at a click on its picture, or Enter or Space), the About window over the editor, closing the editor back to the
 title window, and closing the title window to end the program."""
 
 import time
@@ -15,10 +15,17 @@ with App() as app:
     assert abs(x + width // 2 - SCREEN_WIDTH // 2) <= 1, f"title window not centred: x = {x}"
     assert abs(y + height // 2 - SCREEN_HEIGHT // 2) <= 20, f"title window not centred: y = {y}"
 
-    # Keys do nothing in the title window; a click on its picture opens the editor.
-    title.key("Return", "space")
+    # The picture holds the keyboard focus: Enter and Space open the editor as a click does;
+    # other keys do nothing.
+    title.key("a", "Escape", "Tab")
     time.sleep(0.3)
-    assert app.shown_windows() == [title], "a key opened a window"
+    assert app.shown_windows() == [title], "a key other than Enter or Space opened a window"
+    for key in ("Return", "space"):
+        title.key(key)
+        editor = app.wait_window("Inkfolio", besides=[title])
+        editor.close()
+        app.wait_gone(editor)
+        title.wait_active()
     _, editor = open_editor(app)
     x, y, width, height = editor.geometry()
     assert (x, width) == (0, SCREEN_WIDTH), f"maximised editor at x {x}, {width} wide"
