@@ -163,6 +163,27 @@ private slots:
         QCOMPARE(field.value(), 25);
     }
 
+    // The style draws a spin box's frame one pixel inside its box at the top and the bottom,
+    // so the editor's width field, 33 high, shows the designed frame of 97 by 31.
+    void spinEditFrameIsOnePixelInsideItsBoxAboveAndBelow() {
+        QWidget panel;
+        panel.setAutoFillBackground(true);
+        panel.resize(120, 60);
+        SpinEdit field(&panel);
+        field.setGeometry(10, 10, 97, 33);
+        field.setValue(10);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        const QImage shown = panel.grab().toImage();
+        const QColor background = shown.pixelColor(0, 0);
+        QRect frame;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if (shown.pixelColor(x, y) != background)
+                    frame |= QRect(x, y, 1, 1);
+        QCOMPARE(frame, QRect(10, 11, 97, 31));
+    }
+
     void menuBarCommandActsOnThePress() {
         MenuWindow menus;
         QVERIFY(menus.show());
