@@ -6,11 +6,19 @@
 // programs, so that a change in the machine's load touches all of them alike, and
 // each round's times are also taken against the floor's time in the same round.
 //
-// Usage: bench_startup [--runs N] NAME=PROGRAM...
+// With --editor, each program's first window is then clicked in its middle, as a
+// user opens the editor from the title picture, and the benchmark takes the time
+// from the click to the next window of the program mapped, and to the screen's last
+// change before it stays still for a while (the window fully drawn), which the X
+// server's Damage extension reports; and resident memory then.
+//
+// Usage: bench_startup [--runs N] [--editor] NAME=PROGRAM...
 // The first program is the floor that the others are compared with.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -37,7 +45,8 @@ using namespace std::chrono_literals;
 constexpr auto windowTimeout = 20s;
 constexpr auto settleTime = 300ms;
 constexpr int defaultRuns = 10;
-constexpr const char* usage = "usage: bench_startup [--runs N] NAME=PROGRAM...";
+constexpr auto stillTime = 300ms; // a screen this long unchanged is fully drawn
+constexpr const char* usage = "usage: bench_startup [--runs N] [--editor] NAME=PROGRAM...";
 
 struct Program {
     std::string name;
@@ -48,6 +57,13 @@ struct Sample {
     double startupMs;
     double cpuMs; // the processor time that all its threads had taken by then
     double residentMiB;
+    double clickToMapMs = 0; // with --editor
+    double clickToDrawnMs = 0;
+};
+
+struct Shown {
+    Window window;
+    Clock::time_point at;
 };
 
 // A window may vanish between an event naming it and our question about it; the
@@ -68,8 +84,14 @@ public:
 
     // Drops the events of earlier runs.
     void discardEvents() { XSync(display_, True); }
-    // The moment a window of process `pid` became viewable, or nothing by `deadline`.
-    std::optional<Clock::time_point> waitForWindow(pid_t pid, Clock::time_point deadline);
+    // The window of process `pid`, other than `besides`, that became viewable and
+    // the moment it did, or nothing by `deadline`.
+    std::optional<Shown> waitForWindow(pid_t pid, Clock::time_point deadline,
+                                       Window besides = None);
+    // A click of the left button in the middle of the window; the moment it was sent.
+    Clock::time_point click(Window window);
+    // The moment of the screen's last change before it stayed still for stillTime.
+    Clock::time_point lastChange(Clock::time_point deadline);
 
 private:
     bool nextEvent(XEvent& event, Clock::time_point deadline);
@@ -80,6 +102,7 @@ private:
     Display* display_;
     Window root_;
     Atom netWmPid_;
+    int damageEvents_ = 0;
 };
 
 MapWatcher::MapWatcher() : display_(XOpenDisplay(nullptr)) {
@@ -90,10 +113,16 @@ MapWatcher::MapWatcher() : display_(XOpenDisplay(nullptr)) {
     root_ = DefaultRootWindow(display_);
     netWmPid_ = XInternAtom(display_, "_NET_WM_PID", False);
     XSelectInput(display_, root_, SubstructureNotifyMask);
+    // Every change of the screen's contents, in whichever window it is drawn.
+    int damageErrors = 0;
+    if (!XDamageQueryExtension(display_, &damageEvents_, &damageErrors))
+        throw std::runtime_error("the X server has no Damage extension");
+    XDamageCreate(display_, root_, XDamageReportRawRectangles);
     XSync(display_, False);
 }
 
-std::optional<Clock::time_point> MapWatcher::waitForWindow(pid_t pid, Clock::time_point deadline) {
+std::optional<Shown> MapWatcher::waitForWindow(pid_t pid, Clock::time_point deadline,
+                                               Window besides) {
     Window client = None;
     XEvent event;
     while (nextEvent(event, deadline)) {
@@ -101,14 +130,40 @@ std::optional<Clock::time_point> MapWatcher::waitForWindow(pid_t pid, Clock::tim
             continue;
         if (client == None && event.xmap.event == root_) {
             client = findOwned(event.xmap.window, pid, 3);
+            if (client == besides)
+                client = None;
             // The frame may be shown before the window inside it: hear of that too.
             if (client != None)
                 XSelectInput(display_, client, StructureNotifyMask);
         }
         if (client != None && isViewable(client))
-            return Clock::now();
+            return Shown{client, Clock::now()};
     }
     return std::nullopt;
+}
+
+Clock::time_point MapWatcher::click(Window window) {
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display_, window, &attributes);
+    int x = 0;
+    int y = 0;
+    Window child = None;
+    XTranslateCoordinates(display_, window, root_, attributes.width / 2, attributes.height / 2, &x,
+                          &y, &child);
+    XTestFakeMotionEvent(display_, -1, x, y, 0);
+    XTestFakeButtonEvent(display_, 1, True, 0);
+    XTestFakeButtonEvent(display_, 1, False, 0);
+    XFlush(display_);
+    return Clock::now();
+}
+
+Clock::time_point MapWatcher::lastChange(Clock::time_point deadline) {
+    Clock::time_point last = Clock::now();
+    XEvent event;
+    while (nextEvent(event, std::min(deadline, last + stillTime)))
+        if (event.type == damageEvents_ + XDamageNotify)
+            last = Clock::now();
+    return last;
 }
 
 bool MapWatcher::nextEvent(XEvent& event, Clock::time_point deadline) {
@@ -215,7 +270,11 @@ double cpuMs(pid_t pid) {
     return ns / 1e6;
 }
 
-Sample measure(MapWatcher& watcher, const Program& program) {
+double msBetween(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+Sample measure(MapWatcher& watcher, const Program& program, bool editor) {
     watcher.discardEvents();
     const auto started = Clock::now();
     const pid_t pid = start(program.path);
@@ -228,11 +287,23 @@ Sample measure(MapWatcher& watcher, const Program& program) {
         throw std::runtime_error(program.path +
                                  (ended ? " ended before showing a window" : " showed no window"));
     }
-    const double cpu = cpuMs(pid);
+    Sample sample{msBetween(started, shown->at), cpuMs(pid), 0};
     std::this_thread::sleep_for(settleTime);
-    const double resident = residentMiB(pid);
+    if (editor) {
+        watcher.discardEvents();
+        const auto clicked = watcher.click(shown->window);
+        const auto opened = watcher.waitForWindow(pid, clicked + windowTimeout, shown->window);
+        if (!opened) {
+            stop(pid);
+            throw std::runtime_error(program.path + " opened no window on a click");
+        }
+        sample.clickToMapMs = msBetween(clicked, opened->at);
+        sample.clickToDrawnMs = msBetween(clicked, watcher.lastChange(clicked + windowTimeout));
+        std::this_thread::sleep_for(settleTime);
+    }
+    sample.residentMiB = residentMiB(pid);
     stop(pid);
-    return {std::chrono::duration<double, std::milli>(*shown - started).count(), cpu, resident};
+    return sample;
 }
 
 struct Spread {
@@ -277,16 +348,22 @@ void printFigure(const char* what, const std::vector<Program>& programs,
 }
 
 void printTables(const std::vector<Program>& programs,
-                 const std::vector<std::vector<Sample>>& samples, int runs) {
+                 const std::vector<std::vector<Sample>>& samples, int runs, bool editor) {
     std::printf("%d rounds, the programs one after another in each\n", runs);
-    printFigure("start to map, ms", programs, samples, &Sample::startupMs);
-    printFigure("processor time, ms", programs, samples, &Sample::cpuMs);
+    if (editor) {
+        printFigure("click to map, ms", programs, samples, &Sample::clickToMapMs);
+        printFigure("click to drawn, ms", programs, samples, &Sample::clickToDrawnMs);
+    } else {
+        printFigure("start to map, ms", programs, samples, &Sample::startupMs);
+        printFigure("processor time, ms", programs, samples, &Sample::cpuMs);
+    }
     const std::string settled = "memory +" + std::to_string(settleTime.count()) + " ms, MiB";
     printFigure(settled.c_str(), programs, samples, &Sample::residentMiB);
 }
 
 struct Arguments {
     int runs = defaultRuns;
+    bool editor = false;
     std::vector<Program> programs;
 };
 
@@ -297,6 +374,8 @@ Arguments parseArguments(int argc, char* argv[]) {
         const size_t equals = argument.find('=');
         if (argument == "--runs" && i + 1 < argc)
             arguments.runs = std::max(1, std::stoi(argv[++i]));
+        else if (argument == "--editor")
+            arguments.editor = true;
         else if (equals != std::string::npos && equals > 0)
             arguments.programs.push_back({argument.substr(0, equals), argument.substr(equals + 1)});
         else
@@ -315,12 +394,12 @@ int main(int argc, char* argv[]) {
         MapWatcher watcher;
         // One unmeasured run each brings the programs and their libraries into memory.
         for (const Program& program : arguments.programs)
-            measure(watcher, program);
+            measure(watcher, program, arguments.editor);
         std::vector<std::vector<Sample>> samples(arguments.programs.size());
         for (int run = 0; run < arguments.runs; ++run)
             for (size_t i = 0; i < arguments.programs.size(); ++i)
-                samples[i].push_back(measure(watcher, arguments.programs[i]));
-        printTables(arguments.programs, samples, arguments.runs);
+                samples[i].push_back(measure(watcher, arguments.programs[i], arguments.editor));
+        printTables(arguments.programs, samples, arguments.runs, arguments.editor);
         return 0;
     } catch (const std::exception& error) {
         std::cerr << "bench_startup: " << error.what() << '\n';

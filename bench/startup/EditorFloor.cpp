@@ -1,0 +1,59 @@
+// The floor of the editor's first showing: a window of the title window's size
+// whose click opens a maximised window, as the editor is opened, holding three
+// white bitmaps of its drawing area's size (the drawing, its undo copy and the
+// composition bitmap) beside a panel of the tool panel's width, and showing one.
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QMainWindow>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWidget>
+#include <array>
+
+namespace {
+
+class Drawing : public QWidget {
+protected:
+    void resizeEvent(QResizeEvent*) override {
+        for (QImage& bitmap : bitmaps_) {
+            bitmap = QImage(size(), QImage::Format_RGB32);
+            bitmap.fill(Qt::white);
+        }
+    }
+    void paintEvent(QPaintEvent* event) override {
+        QPainter(this).drawImage(event->rect(), bitmaps_[0], event->rect());
+    }
+
+private:
+    std::array<QImage, 3> bitmaps_;
+};
+
+class Title : public QWidget {
+protected:
+    void mouseReleaseEvent(QMouseEvent*) override {
+        auto* editor = new QMainWindow(this, Qt::Window);
+        editor->setWindowTitle("Floor editor");
+        auto* client = new QWidget;
+        auto* layout = new QHBoxLayout(client);
+        layout->setContentsMargins({});
+        layout->addWidget(new Drawing, 1);
+        auto* panel = new QWidget;
+        panel->setFixedWidth(185);
+        layout->addWidget(panel);
+        editor->setCentralWidget(client);
+        editor->setWindowModality(Qt::ApplicationModal);
+        editor->showMaximized();
+    }
+};
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    Title window;
+    window.setWindowTitle("Floor");
+    window.resize(424, 399);
+    window.show();
+    return app.exec();
+}
