@@ -1,0 +1,166 @@
+#!/bin/bash
+# Usage: packaging/windows/build.sh [--qt-only]
+# Cross-builds Inkfolio for 64-bit Windows with mingw-w64 and makes its installer
+# (Inkfolio-VERSION-setup.exe, NSIS) and a portable zip in build-win/; the last line
+# it prints is the installer's path.
+#
+# Installs the Debian packages it needs that are missing. Builds a static Qt for
+# Windows from Debian's source of qt6-base once, with Debian's own Qt as host tools,
+# and keeps it in ${XDG_CACHE_HOME:-~/.cache}/inkfolio/qt-VERSION-KEY, where KEY
+# follows from Qt's options and the toolchain file, so later runs reuse it.
+# --qt-only stops once that Qt is there. JOBS (default: the number of processors)
+# limits parallel jobs.
+set -euo pipefail
+umask 022
+root=$(cd "$(dirname "$0")/../.." && pwd)
+here=$root/packaging/windows
+build=$root/build-win
+toolchain=$root/cmake/mingw-w64-x86_64.cmake
+jobs=${JOBS:-$(nproc)}
+qt_version=6.4.2
+
+log() { echo "build.sh: $*" >&2; }
+
+sudo=()
+((EUID == 0)) || sudo=(sudo)
+
+# The cross compilers, Wine to run the tests, makensis and zip for the packages,
+# Debian's Qt for the host tools (moc, rcc, uic) and its Russian texts, GoogleTest's
+# source for the Windows tests, dpkg-dev for apt-get source.
+packages=(g++-mingw-w64-x86-64-posix wine64 nsis zip cmake ninja-build qt6-base-dev
+    qt6-base-dev-tools qt6-translations-l10n googletest dpkg-dev xz-utils)
+install_missing_packages() {
+    local package missing=()
+    for package in "${packages[@]}"; do
+        if [[ $(dpkg-query -W -f='${db:Status-Abbrev}' "$package" 2>/dev/null) != ii* ]]; then
+            missing+=("$package")
+        fi
+    done
+    ((${#missing[@]} > 0)) || return 0
+    log "installing ${missing[*]}"
+    "${sudo[@]}" apt-get update >&2
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}" >&2
+}
+
+# Qt's modules and features: what Inkfolio uses and nothing else. The Windows
+# platform plugin of 6.4.2 needs OpenGL to compile, and Debian's source lacks the
+# tablet header wintab.h.
+qt_options=(
+    -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF
+    -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF
+    -DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_network=OFF -DFEATURE_concurrent=OFF
+    -DFEATURE_xml=OFF -DFEATURE_testlib=OFF -DFEATURE_printpreviewwidget=OFF
+    -DFEATURE_opengl=ON -DINPUT_opengl=desktop -DFEATURE_tabletevent=OFF
+    -DFEATURE_gif=OFF -DFEATURE_freetype=OFF -DFEATURE_harfbuzz=ON
+    -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF
+    -DFEATURE_system_pcre2=OFF -DFEATURE_system_doubleconversion=OFF
+    -DFEATURE_system_harfbuzz=OFF
+)
+qt_key=$( (printf '%s\n' "${qt_options[@]}" && cat "$toolchain") | sha256sum | cut -c1-12)
+qt_cache=${XDG_CACHE_HOME:-$HOME/.cache}/inkfolio
+qt=$qt_cache/qt-$qt_version-$qt_key
+
+# apt-get source needs a deb-src entry: the machine's own Debian sources, read as
+# source lists, while the source is fetched.
+fetch_qt_source() {
+    local dir=$1 list=/etc/apt/sources.list.d/inkfolio-deb-src.sources
+    if ! (cd "$dir" && apt-get source --download-only qt6-base >&2 2>/dev/null); then
+        [[ -f /etc/apt/sources.list.d/debian.sources ]] || {
+            log "no deb-src entry for qt6-base, and no /etc/apt/sources.list.d/debian.sources to make one from"
+            return 1
+        }
+        sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
+            "${sudo[@]}" tee "$list" >/dev/null
+        "${sudo[@]}" apt-get update >&2
+        (cd "$dir" && apt-get source --download-only qt6-base) >&2
+        "${sudo[@]}" rm -f "$list"
+    fi
+    compgen -G "$dir/qt6-base_$qt_version+dfsg-*.dsc" >/dev/null || {
+        log "Debian's qt6-base is not Qt $qt_version"
+        return 1
+    }
+    (cd "$dir" && dpkg-source -x ./qt6-base_*.dsc qtbase) >&2
+}
+
+# Qt's licence and the notices of the code it carries, which the installer shows.
+collect_qt_licences() {
+    local source=$1 licences=$2
+    mkdir -p "$licences"
+    cp "$source/LICENSES/LGPL-3.0-only.txt" "$source/LICENSES/GPL-3.0-only.txt" "$licences/"
+    python3 "$here/qt-notices.py" "$source" "$licences/third-party.txt"
+}
+
+build_qt() {
+    [[ -f $qt/lib/cmake/Qt6/Qt6Config.cmake ]] && return 0
+    local work
+    work=$(mktemp -d "$qt_cache/qt-build.XXXXXX")
+    log "building Qt $qt_version for Windows into $qt (once)"
+    fetch_qt_source "$work"
+    cmake -S "$work/qtbase" -B "$work/build" -G Ninja \
+        -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$qt.partial" \
+        -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+        "${qt_options[@]}" >&2
+    ninja -C "$work/build" -j "$jobs" >&2
+    rm -rf "$qt.partial"
+    ninja -C "$work/build" install >&2
+    collect_qt_licences "$work/qtbase" "$qt.partial/licenses"
+    mv "$qt.partial" "$qt"
+    rm -rf "$work"
+}
+
+install_missing_packages
+mkdir -p "$qt_cache"
+build_qt
+[[ ${1:-} == --qt-only ]] && exit 0
+
+# picture2bmp stores the start-up pictures during the build, so it is built for
+# this machine first.
+host=$build/host
+cmake -S "$root" -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=Release -DINKFOLIO_TESTS=OFF \
+    -DINKFOLIO_BENCH=OFF >&2
+ninja -C "$host" -j "$jobs" picture2bmp >&2
+
+# The program links the compiler's run-time libraries statically, so it needs no
+# DLL beside it.
+program=$build/program
+# Qt's own toolchain file wraps ours and finds Qt and its host tools.
+cmake -S "$root" -B "$program" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_EXE_LINKER_FLAGS="-static" -DINKFOLIO_BENCH=OFF \
+    -DINKFOLIO_HOST_PICTURE2BMP="$host/tools/picture2bmp" >&2
+ninja -C "$program" -j "$jobs" >&2
+
+# The program's folder as it is installed: the program and bmpconv, Qt's Russian
+# texts found through qt.conf, and the licences.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$program/CMakeCache.txt")
+dist=$build/Inkfolio-$version
+rm -rf "$dist"
+mkdir -p "$dist/translations"
+for exe in inkfolio bmpconv; do
+    x86_64-w64-mingw32-strip -o "$dist/$exe.exe" "$program/$exe.exe"
+done
+cp "$here/qt.conf" "$dist/"
+cp /usr/share/qt6/translations/qtbase_ru.qm "$dist/translations/"
+{
+    cat "$root/LICENSE"
+    printf '\n%s\n\n' "========================================================================"
+    cat "$here/qt-licence-notice.txt"
+    for licence in LGPL-3.0-only.txt GPL-3.0-only.txt third-party.txt; do
+        printf '\n%s\n\n' "========================================================================"
+        cat "$qt/licenses/$licence"
+    done
+    printf '\n%s\n\n' "========================================================================"
+    echo "The mingw-w64 run-time libraries linked into the programs:"
+    echo
+    cat /usr/share/doc/mingw-w64-x86-64-dev/copyright
+} | sed 's/$/\r/' >"$dist/LICENSE.txt"
+
+# The portable zip holds the same folder.
+zip="$build/Inkfolio-$version-portable.zip"
+rm -f "$zip"
+(cd "$build" && zip -qr9 "$zip" "$(basename "$dist")")
+
+installer="$build/Inkfolio-$version-setup.exe"
+size_kb=$(du -sk "$dist" | cut -f1)
+makensis -V2 -DVERSION="$version" -DDIST="$dist" -DOUTFILE="$installer" \
+    -DICON="$root/assets/inkfolio.ico" -DSIZE_KB="$size_kb" "$here/inkfolio.nsi" >&2
+echo "$installer"

@@ -1,0 +1,15 @@
+#!/bin/bash
+# Usage: tests/windows/run.sh WINDOWS_BUILD INSTALLER LINUX_PROGRAM
+# Runs the Windows build's unit tests under Wine, then tries the installer end to
+# end under Wine on a private display and CUPS scheduler, against LINUX_PROGRAM
+# for the drawing it should save. JOBS (default: the number of processors)
+# limits parallel tests.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=$1 installer=$(realpath "$2") linux_program=$(realpath "$3")
+status=0
+ctest --test-dir "$build" -L windows --output-on-failure -j "${JOBS:-$(nproc)}" || status=1
+echo "=== the installer under Wine"
+INKFOLIO_BIN=$linux_program "$here/../e2e/with-display.sh" "$here/../print/with-cups.sh" \
+    python3 "$here/installed_under_wine.py" "$installer" || status=1
+exit "$status"
