@@ -2,9 +2,12 @@
 // whose click opens a maximised window, as the editor is opened, holding three
 // white bitmaps of its drawing area's size (the drawing, its undo copy and the
 // composition bitmap) beside a panel of the tool panel's width, and showing one.
+// Built with FLOOR_TEXT, the panel also shows a line of text in the editor's
+// fonts, so that it pays for Qt's font database as the editor does.
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QPainter>
@@ -40,6 +43,13 @@ protected:
         layout->addWidget(new Drawing, 1);
         auto* panel = new QWidget;
         panel->setFixedWidth(185);
+#ifdef FLOOR_TEXT
+        auto* text = new QLabel(QStringLiteral("Кисть: "), panel);
+        QFont font(QStringLiteral("Times New Roman"));
+        font.setPixelSize(21);
+        text->setFont(font);
+        setFont(QFont(QStringLiteral("MS Sans Serif")));
+#endif
         layout->addWidget(panel);
         editor->setCentralWidget(client);
         editor->setWindowModality(Qt::ApplicationModal);

@@ -9,9 +9,12 @@
 # to the first window mapped of the floors, the build's Inkfolio and, where the
 # package is installed, its /usr/bin/inkfolio (INSTALLED names another): minimum,
 # median and maximum, the median's ratio to the floor, and the round-by-round
-# ratios' spread; then resident memory with the editor maximised and drawn on, and
-# over Open of large pictures. Everything runs on the processors CPUS (default the
-# last three), so that other work on the machine disturbs it less.
+# ratios' spread; then the same for the editor's first showing, from the click on
+# the title picture to the editor mapped and fully drawn, against floors that open
+# a maximised window holding three bitmaps (without and with a line of text);
+# then resident memory with the editor maximised and drawn on, and over Open of
+# large pictures. Everything runs on the processors CPUS (default the last
+# three), so that other work on the machine disturbs it less.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -38,5 +41,11 @@ if [[ -x $installed ]]; then
     programs+=("Installed=$installed")
 fi
 "$build/bench/startup/bench_startup" --runs "${ROUNDS:-12}" "${programs[@]}"
+echo
+mapfile -t editors <"$build/bench/startup/editor-programs.txt"
+if [[ -x $installed ]]; then
+    editors+=("Installed=$installed")
+fi
+"$build/bench/startup/bench_startup" --editor --runs "${ROUNDS:-12}" "${editors[@]}"
 echo
 python3 -B "$here/memory.py" "$(sed -n 's/^Floor=//p' "$list")" "$(sed -n 's/^Inkfolio=//p' "$list")"
