@@ -194,14 +194,14 @@ void decodeUncompressed(QByteArrayView data, const StoredRows& rows, const Pixel
     const auto* src = reinterpret_cast<const uchar*>(data.data());
     for (int row = 0; row < completeRows; ++row)
         decode(src + row * rowBytes, rows[row], rows.width(), format);
+    if (completeRows < rows.count()) {
+        decodeShortRow(data.sliced(completeRows * rowBytes), rows[completeRows], rows.width(),
+                       decode, format);
+        for (int row = completeRows + 1; row < rows.count(); ++row)
+            std::fill_n(rows[row], rows.width(), format.zeroPixel());
+    }
 #ifdef __SSE2__
     if (stores == Stores::Streamed)
-        _mm_sfence(); // the streamed pixels are in memory before anyone reads them
+        _mm_sfence(); // the streamed pixels are in memory before anyone else reads them
 #endif
-    if (completeRows == rows.count())
-        return;
-    decodeShortRow(data.sliced(completeRows * rowBytes), rows[completeRows], rows.width(), decode,
-                   format);
-    for (int row = completeRows + 1; row < rows.count(); ++row)
-        std::fill_n(rows[row], rows.width(), format.zeroPixel());
 }
