@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -49,8 +50,11 @@ Bitmap::Bitmap(int width, int height) {
     resize(width, height);
 }
 
+// A picture already of 32 bits a pixel is kept as it is, and others are converted in
+// place where Qt can: Open's picture is held once.
 Bitmap::Bitmap(QImage image)
-    : width_(image.width()), height_(image.height()), image_(image.convertToFormat(pixelFormat)) {}
+    : width_(image.width()), height_(image.height()),
+      image_(std::move(image).convertToFormat(pixelFormat)) {}
 
 Bitmap::Bitmap(const Bitmap& other)
     : pen(other.pen), brush(other.brush), font(other.font), width_(other.width_),
