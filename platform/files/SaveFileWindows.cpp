@@ -64,8 +64,9 @@ public:
     }
     ReplacementFile(const ReplacementFile&) = delete;
     ReplacementFile& operator=(const ReplacementFile&) = delete;
+    // A file still marked goes with its handle; one put in place has no name left.
     ~ReplacementFile() {
-        if (!file_.close() || !marked_)
+        if ((!file_.close() || !marked_) && !name_.isEmpty())
             ::DeleteFileW(wide(name_));
     }
 
