@@ -61,18 +61,31 @@ qt_cache=${XDG_CACHE_HOME:-$HOME/.cache}/inkfolio
 qt=$qt_cache/qt-$qt_version-$qt_key
 
 # apt-get source needs a deb-src entry: the machine's own Debian sources, read as
-# source lists, while the source is fetched.
+# source lists while the source is fetched (deb822 or one-line form).
+deb_src_list() {
+    if [[ -f /etc/apt/sources.list.d/debian.sources ]]; then
+        sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
+            "${sudo[@]}" tee /etc/apt/sources.list.d/inkfolio-deb-src.sources >/dev/null
+        echo /etc/apt/sources.list.d/inkfolio-deb-src.sources
+    elif grep -q '^deb ' /etc/apt/sources.list 2>/dev/null; then
+        sed -n 's/^deb /deb-src /p' /etc/apt/sources.list |
+            "${sudo[@]}" tee /etc/apt/sources.list.d/inkfolio-deb-src.list >/dev/null
+        echo /etc/apt/sources.list.d/inkfolio-deb-src.list
+    else
+        log "no deb-src entry for qt6-base, and no Debian sources to make one from"
+        return 1
+    fi
+}
+
 fetch_qt_source() {
-    local dir=$1 list=/etc/apt/sources.list.d/inkfolio-deb-src.sources
+    local dir=$1 list
     if ! (cd "$dir" && apt-get source --download-only qt6-base >&2 2>/dev/null); then
-        [[ -f /etc/apt/sources.list.d/debian.sources ]] || {
-            log "no deb-src entry for qt6-base, and no /etc/apt/sources.list.d/debian.sources to make one from"
+        list=$(deb_src_list)
+        "${sudo[@]}" apt-get update >&2
+        (cd "$dir" && apt-get source --download-only qt6-base) >&2 || {
+            "${sudo[@]}" rm -f "$list"
             return 1
         }
-        sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
-            "${sudo[@]}" tee "$list" >/dev/null
-        "${sudo[@]}" apt-get update >&2
-        (cd "$dir" && apt-get source --download-only qt6-base) >&2
         "${sudo[@]}" rm -f "$list"
     fi
     compgen -G "$dir/qt6-base_$qt_version+dfsg-*.dsc" >/dev/null || {
@@ -92,20 +105,20 @@ collect_qt_licences() {
 
 build_qt() {
     [[ -f $qt/lib/cmake/Qt6/Qt6Config.cmake ]] && return 0
-    local work
-    work=$(mktemp -d "$qt_cache/qt-build.XXXXXX")
+    qt_work=$(mktemp -d "$qt_cache/qt-build.XXXXXX")
+    # A build that fails or is stopped leaves neither its sources nor half a Qt.
+    trap 'rm -rf "$qt_work" "$qt.partial"' EXIT
     log "building Qt $qt_version for Windows into $qt (once)"
-    fetch_qt_source "$work"
-    cmake -S "$work/qtbase" -B "$work/build" -G Ninja \
+    fetch_qt_source "$qt_work"
+    cmake -S "$qt_work/qtbase" -B "$qt_work/build" -G Ninja \
         -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$qt.partial" \
         -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
         "${qt_options[@]}" >&2
-    ninja -C "$work/build" -j "$jobs" >&2
+    ninja -C "$qt_work/build" -j "$jobs" >&2
     rm -rf "$qt.partial"
-    ninja -C "$work/build" install >&2
-    collect_qt_licences "$work/qtbase" "$qt.partial/licenses"
+    ninja -C "$qt_work/build" install >&2
+    collect_qt_licences "$qt_work/qtbase" "$qt.partial/licenses"
     mv "$qt.partial" "$qt"
-    rm -rf "$work"
 }
 
 install_missing_packages
@@ -124,8 +137,8 @@ ninja -C "$host" -j "$jobs" picture2bmp >&2
 # DLL beside it.
 program=$build/program
 # Qt's own toolchain file wraps ours and finds Qt and its host tools.
-cmake -S "$root" -B "$program" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_EXE_LINKER_FLAGS="-static" -DINKFOLIO_BENCH=OFF \
+cmake -S "$root" -B "$program" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" -DCMAKE_BUILD_TYPE=Release -DCMAKE_EXE_LINKER_FLAGS="-static" -DINKFOLIO_BENCH=OFF \
     -DINKFOLIO_HOST_PICTURE2BMP="$host/tools/picture2bmp" >&2
 ninja -C "$program" -j "$jobs" >&2
 
