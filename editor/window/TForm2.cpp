@@ -10,6 +10,7 @@
 #include <QEventLoop>
 #include <QMenuBar>
 #include <QScreen>
+#include <QScrollBar>
 #include <QWindow>
 
 TForm2* Form2 = nullptr;
@@ -63,6 +64,18 @@ void TForm2::setUpLook() {
     ui->seWidth->setFont(pixelFont(QStringLiteral("Times New Roman"), 19));
     ui->mText->setFont(pixelFont(QStringLiteral("Times New Roman"), 16));
     ui->seWidth->setFocus();
+    keepPanelWidth();
+}
+
+// On a screen too low for the panel it scrolls, and keeps its width beside the scroll bar.
+void TForm2::keepPanelWidth() {
+    QScrollBar* bar = ui->panelScroller->verticalScrollBar();
+    const auto fit = [this, bar](int, int maximum) {
+        const int barWidth = maximum > 0 ? bar->sizeHint().width() : 0;
+        ui->panelScroller->setFixedWidth(ui->plButtons->minimumWidth() + barWidth);
+    };
+    connect(bar, &QScrollBar::rangeChanged, this, fit);
+    fit(bar->minimum(), bar->maximum());
 }
 
 void TForm2::wireHandlers() {
@@ -151,9 +164,7 @@ void TForm2::noteMaximisedSize() {
 void TForm2::keepDesignedSize() {
     restoredOnce_ = true;
     const QSize client = designedGeometry.size() + QSize(0, menuBar()->sizeHint().height());
-    const QRect fitted = fitFrameOnScreen(*this, QRect(designedGeometry.topLeft(), client));
-    setFixedSize(fitted.size());
-    placeFrameAt(*this, fitted.topLeft());
+    fitFrameOnScreen(*this, QRect(designedGeometry.topLeft(), client));
     askFrameFunctions(*this, FrameFunctions::moveMinimiseClose);
 }
 

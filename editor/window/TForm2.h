@@ -66,6 +66,7 @@ private:
     void keepDesignedSize();
     void makeParts();
     void setUpLook();
+    void keepPanelWidth();
     void wireHandlers();
     template <typename Command> void runCommand(Command command);
     void showDrawing(const QRect& changed);

@@ -15,13 +15,17 @@ const QString placerName = QStringLiteral("framePlacer");
 
 // Keeps a window's frame where it belongs until the window manager has framed it. Each
 // check computes the frame from the extents the window manager reports now, which are
-// fresh after every configure, unlike the widget's own copy of them.
+// fresh after every configure (and differ between a maximised and a restored window).
 class FramePlacer : public QObject {
 public:
-    using Target = std::function<QPoint(QSize frameSize)>;
+    // The frame's top-left corner wanted for a frame of these extents; it may resize the window.
+    using Target = std::function<QPoint(const QMargins& frame)>;
 
-    FramePlacer(QWidget& window, Target target)
-        : QObject(&window), window_(window), target_(std::move(target)) {
+    // A window manager frames a window anew when its state changes; untilPainted keeps the
+    // placement until the window is painted in its new frame.
+    FramePlacer(QWidget& window, Target target, bool untilPainted)
+        : QObject(&window), window_(window), target_(std::move(target)),
+          untilPainted_(untilPainted) {
         setObjectName(placerName);
         recheck_.setInterval(50);
         recheck_.setSingleShot(true);
@@ -41,66 +45,90 @@ protected:
     }
 
 private:
-    // Moves the frame if it is elsewhere; done once it is in place and framed. A window
-    // manager may frame the window only after its first paint (KWin), and one that frames
-    // nothing (or a display without a window manager) is waited for only a moment.
+    // Moves the frame if it is elsewhere; done once it is in place and framed. A
+    // window manager may frame the window only after its first paint (KWin), so a window in
+    // place but unframed is looked at again for a moment, unless something else moves it
+    // meanwhile (the user, or a display without a window manager, which frames nothing).
     void settle(bool painted) {
         QWindow* handle = window_.windowHandle();
         if (!handle) {
-            window_.move(target_(window_.size()));
+            window_.move(target_(QMargins()));
             return;
         }
         const QMargins margins = frameExtents(*handle);
-        const QRect frame = handle->geometry().marginsAdded(margins);
-        const QPoint wanted = target_(frame.size());
-        if (frame.topLeft() != wanted && correctionsLeft_ > 0) {
+        const QPoint border(margins.left(), margins.top());
+        const QPoint wanted = target_(margins);
+        const bool inPlace = handle->position() - border == wanted;
+        if (waitingForFrame_ && margins.isNull()) {
+            if (!inPlace || unframedChecksLeft_ == 0)
+                deleteLater();
+            else if (painted && !recheck_.isActive())
+                recheckSoon();
+        } else if (!inPlace && correctionsLeft_ > 0) {
             --correctionsLeft_;
-            handle->setPosition(wanted + QPoint(margins.left(), margins.top()));
-        } else if (!margins.isNull() || unframedChecksLeft_ == 0) {
+            handle->setPosition(wanted + border);
+        } else if ((painted || !untilPainted_) && !margins.isNull()) {
             deleteLater();
-        } else if (painted && !recheck_.isActive()) {
-            --unframedChecksLeft_;
-            recheck_.start();
+        } else if (painted) {
+            waitingForFrame_ = true;
+            recheckSoon();
         }
+    }
+
+    void recheckSoon() {
+        --unframedChecksLeft_;
+        recheck_.start();
     }
 
     QWidget& window_;
     Target target_;
+    const bool untilPainted_;
     int correctionsLeft_ = 4; // a window manager that overrules the position is not fought
+    bool waitingForFrame_ = false;
     int unframedChecksLeft_ = 20;
     QTimer recheck_;
 };
 
 // One placer per window: a new placement replaces one still pending.
-void place(QWidget& window, FramePlacer::Target target) {
+void place(QWidget& window, FramePlacer::Target target, bool untilPainted = false) {
     delete window.findChild<QObject*>(placerName, Qt::FindDirectChildrenOnly);
-    new FramePlacer(window, std::move(target));
+    new FramePlacer(window, std::move(target), untilPainted);
 }
 
 } // namespace
 
 void placeFrameAt(QWidget& window, QPoint topLeft) {
-    place(window, [topLeft](QSize) { return topLeft; });
+    place(window, [topLeft](const QMargins&) { return topLeft; });
 }
 
 void centreFrameOnScreen(QWidget& window) {
-    place(window, [&window](QSize frameSize) {
+    place(window, [&window](const QMargins& frame) {
         const QRect area = window.screen()->availableGeometry();
-        return area.topLeft() + QPoint((area.width() - frameSize.width()) / 2,
-                                       (area.height() - frameSize.height()) / 2);
+        const QSize size = window.size().grownBy(frame);
+        return area.topLeft() +
+               QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2);
     });
 }
 
-QRect fitFrameOnScreen(const QWidget& window, const QRect& wanted) {
-    const QRect area = window.screen()->availableGeometry();
-    const QWindow* handle = window.windowHandle();
-    const QMargins margins = handle ? frameExtents(*handle) : QMargins();
-    const QSize frame(margins.left() + margins.right(), margins.top() + margins.bottom());
-    const QSize client = wanted.size().boundedTo(area.size() - frame);
+QRect fittedFrame(const QRect& area, const QMargins& frame, const QRect& wanted) {
+    const QSize borders(frame.left() + frame.right(), frame.top() + frame.bottom());
+    const QSize client = wanted.size().boundedTo(area.size() - borders);
     const QPoint farthest =
         area.bottomRight() + QPoint(1, 1) -
-        QPoint(client.width() + frame.width(), client.height() + frame.height());
+        QPoint(client.width() + borders.width(), client.height() + borders.height());
     const QPoint corner(std::clamp(wanted.x(), area.x(), farthest.x()),
                         std::clamp(wanted.y(), area.y(), farthest.y()));
     return QRect(corner, client);
+}
+
+void fitFrameOnScreen(QWidget& window, const QRect& wanted) {
+    place(
+        window,
+        [&window, wanted](const QMargins& frame) {
+            const QRect fitted = fittedFrame(window.screen()->availableGeometry(), frame, wanted);
+            if (window.size() != fitted.size())
+                window.setFixedSize(fitted.size());
+            return fitted.topLeft();
+        },
+        true);
 }

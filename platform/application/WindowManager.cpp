@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QWindow>
+#include <QtMath>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -70,6 +71,11 @@ QMargins frameExtents(const QWindow& window) {
         xcb_get_property_reply(connection, cookie, nullptr), &free);
     if (!reply || xcb_get_property_value_length(reply.get()) != 4 * sizeof(uint32_t))
         return window.frameMargins();
+    // The window manager counts the screen's pixels, Qt the program's own.
     const auto* extents = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
-    return QMargins(int(extents[0]), int(extents[2]), int(extents[1]), int(extents[3]));
+    const auto logical = [&window](uint32_t pixels) {
+        return qCeil(pixels / window.devicePixelRatio());
+    };
+    return QMargins(logical(extents[0]), logical(extents[2]), logical(extents[1]),
+                    logical(extents[3]));
 }

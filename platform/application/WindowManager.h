@@ -21,7 +21,8 @@ enum class FrameFunctions {
 // such request (Wayland).
 void askFrameFunctions(QWidget& window, FrameFunctions functions);
 
-// The frame's extents as the window manager reports them (_NET_FRAME_EXTENTS), where Qt's own
+// The frame's extents as the window manager reports them (_NET_FRAME_EXTENTS), in the
+// program's own pixels, where Qt's own
 // reading of the window tree can be wrong (fluxbox's title bar lies outside the window that
 // holds the client); Qt's reading where there is no such report.
 QMargins frameExtents(const QWindow& window);

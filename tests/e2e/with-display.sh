@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Usage: with-display.sh [--desktop DESKTOP] COMMAND [ARG...]
-# Runs COMMAND on a private headless display of 1920x1080 with a window manager, which
-# maximising and click-to-focus need, then stops them and returns COMMAND's status.
+# Usage: with-display.sh [--desktop DESKTOP] [--screen WIDTHxHEIGHT] COMMAND [ARG...]
+# Runs COMMAND on a private headless display (1920x1080 unless --screen says otherwise) with a
+# window manager, which maximising and click-to-focus need, then stops them and returns
+# COMMAND's status.
 # DESKTOP (openbox unless given) is one of
 #   openbox, fluxbox, icewm, xfwm4, mutter, kwin   an X server (Xvfb, 24 bits) with that
 #                                                  window manager, with its own defaults
@@ -12,12 +13,13 @@
 set -euo pipefail
 
 desktop=openbox
-if [[ ${1-} == --desktop ]]; then
-    desktop=${2:?"$0: --desktop needs a name"}
+screen=1920x1080
+while [[ ${1-} == --desktop || ${1-} == --screen ]]; do
+    declare "${1#--}=${2:?"$0: $1 needs a value"}"
     shift 2
-fi
+done
 if (($# == 0)); then
-    echo "usage: $0 [--desktop DESKTOP] COMMAND [ARG...]" >&2
+    echo "usage: $0 [--desktop DESKTOP] [--screen WIDTHxHEIGHT] COMMAND [ARG...]" >&2
     exit 2
 fi
 
@@ -93,7 +95,7 @@ start_window_manager() {
 start_x_display() {
     # Xvfb picks a free display and writes its number once it accepts clients; its
     # output goes to a log, since a test runner waits until our output is closed.
-    spawn Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp \
+    spawn Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp \
         3>"$work/display" >"$work/Xvfb.log" 2>&1
     display_written() { read -r number <"$work/display"; }
     wait_until "${pids[-1]}" display_written || { report Xvfb && return 1; }
@@ -107,7 +109,7 @@ start_x_display() {
 start_wayland_session() {
     local names=$work/session
     env HOME="$work" XDG_CONFIG_HOME="$work/config" setpriv --pdeathsig KILL \
-        mutter --headless --wayland --virtual-monitor 1920x1080 --sm-disable -- \
+        mutter --headless --wayland --virtual-monitor "$screen" --sm-disable -- \
         sh -c 'echo "$WAYLAND_DISPLAY $DISPLAY $XAUTHORITY" >"$1.new" && mv "$1.new" "$1" && exec setpriv --pdeathsig KILL sleep infinity' \
         sh "$names" >"$work/$desktop.log" 2>&1 &
     pids+=($!)
