@@ -1,7 +1,8 @@
 // Open of large pictures through the editor, from a file in the page cache:
 // how much the process grows and how high it peaks, against the decoded
-// picture (4 bytes a pixel). The counter "file" is the file's size against the
-// picture. (bmp_bench times reading such files against a plain read.)
+// picture (4 bytes a pixel), the counter "file" being the file's size against
+// the picture; and its time against the floor of reading the file into memory
+// the process has not used yet, which costs a page fault a page as Open does.
 
 #include "bench/support/BenchPictures.h"
 #include "bench/support/BenchRun.h"
@@ -11,12 +12,9 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <fcntl.h>
-#include <fstream>
-#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -85,10 +83,30 @@ void BM_OpenMemory(benchmark::State& state) {
         state.counters["file"] = double(QFile(path).size()) / pictureBytes;
     }
 }
+// A fresh picture of the same size and one read() of the file into it. Pictures
+// of 32 MiB or more are memory the process gets anew from the system each time.
+void BM_ReadIntoFreshPicture(benchmark::State& state) {
+    const QByteArray path = QFile::encodeName(
+        pictureFile(int(state.range(0)), int(state.range(1)), int(state.range(2))));
+    for (auto _ : state) {
+        QImage picture(int(state.range(0)), int(state.range(1)), QImage::Format_RGB32);
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        benchmark::DoNotOptimize(::read(fd, picture.bits(), std::size_t(picture.sizeInBytes())));
+        ::close(fd);
+    }
+}
+
 BENCHMARK(BM_OpenMemory)
     ->Args({4000, 4000, 32})
     ->Args({8000, 8000, 32})
     ->Args({4000, 4000, 24})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+// The floor of each size is the file of the picture's own size, 32 bits a pixel:
+// a 24-bit file's read would touch only three quarters of the picture.
+BENCHMARK(BM_ReadIntoFreshPicture)
+    ->Args({4000, 4000, 32})
+    ->Args({8000, 8000, 32})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
@@ -97,5 +115,9 @@ BENCHMARK(BM_OpenMemory)
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
-    return runBenchmarks(argc, argv);
+    return runBenchmarks(
+        argc, argv,
+        {{"BM_OpenMemory/4000/4000/32", "BM_ReadIntoFreshPicture/4000/4000/32", 1.2},
+         {"BM_OpenMemory/8000/8000/32", "BM_ReadIntoFreshPicture/8000/8000/32", 1.2},
+         {"BM_OpenMemory/4000/4000/24", "BM_ReadIntoFreshPicture/4000/4000/32", 1.5}});
 }
