@@ -7,7 +7,8 @@
 #
 # Prints, for ROUNDS (default 12) interleaved rounds, the time from process start
 # to the first window mapped of the floors, the build's Inkfolio and, where the
-# package is installed, its /usr/bin/inkfolio (INSTALLED names another): minimum,
+# package is installed, its /usr/bin/inkfolio (INSTALLED names another), and any
+# NAME=PROGRAM words in PEERS (other drawing programs, say): minimum,
 # median and maximum, the median's ratio to the floor, and the round-by-round
 # ratios' spread; then the same for the editor's first showing, from the click on
 # the title picture to the editor mapped and fully drawn, against floors that open
@@ -40,6 +41,8 @@ installed=${INSTALLED:-/usr/bin/inkfolio}
 if [[ -x $installed ]]; then
     programs+=("Installed=$installed")
 fi
+read -r -a peers <<<"${PEERS:-}"
+programs+=("${peers[@]}")
 "$build/bench/startup/bench_startup" --runs "${ROUNDS:-12}" "${programs[@]}"
 echo
 mapfile -t editors <"$build/bench/startup/editor-programs.txt"
