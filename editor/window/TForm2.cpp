@@ -134,10 +134,14 @@ void TForm2::changeEvent(QEvent* event) {
     noteMaximisedSize();
     const Qt::WindowStates largeStates = Qt::WindowMaximized | Qt::WindowFullScreen;
     if (restoredOnce_ && (windowState() & largeStates)) {
-        // A restored editor cannot be maximised again, nor made full-screen at any time:
-        // a window manager that offers either anyway is undone.
+        // A restored editor cannot be maximised again, nor made full-screen at any time: a
+        // window manager that offers either anyway is undone, and the frame put back.
         QMetaObject::invokeMethod(
-            this, [this, largeStates] { setWindowState(windowState() & ~largeStates); },
+            this,
+            [this, largeStates] {
+                setWindowState(windowState() & ~largeStates);
+                keepDesignedSize();
+            },
             Qt::QueuedConnection);
     } else if (!restoredOnce_ && maximisedSizeSeen_ && (change->oldState() & Qt::WindowMaximized) &&
                windowState() == Qt::WindowNoState) {

@@ -126,8 +126,10 @@ void fitFrameOnScreen(QWidget& window, const QRect& wanted) {
         window,
         [&window, wanted](const QMargins& frame) {
             const QRect fitted = fittedFrame(window.screen()->availableGeometry(), frame, wanted);
-            if (window.size() != fitted.size())
+            if (window.minimumSize() != fitted.size() || window.maximumSize() != fitted.size())
                 window.setFixedSize(fitted.size());
+            if (window.size() != fitted.size()) // a window manager may overrule the size hints
+                window.resize(fitted.size());
             return fitted.topLeft();
         },
         true);

@@ -107,6 +107,20 @@ def designed(place):
     return corner == EDITOR_CORNER and width == EDITOR_CLIENT_WIDTH and 10 <= height - DRAWING_HEIGHT <= 40
 
 
+def fixed_size(window):
+    """The minimum and maximum client sizes the window asks the window manager for."""
+    hints = run("xprop", "-id", window.id, "WM_NORMAL_HINTS")
+
+    def size(kind):
+        for line in hints.splitlines():
+            if f"program specified {kind} size:" in line:
+                width, _, height = line.split(":")[1].split()
+                return int(width), int(height)
+        return None
+
+    return size("minimum"), size("maximum")
+
+
 def allowed_actions(window):
     return {action.removeprefix("_NET_WM_ACTION_")
             for action in window.property("_NET_WM_ALLOWED_ACTIONS")}
@@ -127,6 +141,16 @@ with App() as app:
     check("editor maximised", maximised, maximised)
     check("maximised editor client", editor.geometry()[2:], covers(frame, area))
     figures["maximised editor's allowed actions"] = sorted(allowed_actions(editor) & ACTIONS)
+
+    # Alt with the right button dragged, the window managers' resize binding (openbox offers
+    # to resize the maximised editor): it stays maximised, or is restored to its designed place.
+    run("xdotool", "mousemove", 900, 500, "keydown", "alt", "sleep", 0.1, "mousedown", 3,
+        "sleep", 0.1, "mousemove", 700, 400, "sleep", 0.1, "mousemove", 600, 300, "sleep", 0.1,
+        "mouseup", 3, "keyup", "alt")
+    app.settle()
+    place = corner_and_client(editor)
+    check("maximised editor after an Alt+right-button drag", place,
+          (editor.is_maximised() and covers(editor.frame_geometry(), area)) or designed(place))
 
     about = open_about(app, editor)
     frame = settled("the About window centred", about.frame_geometry, lambda f: centred(f, area))
@@ -171,6 +195,9 @@ with App() as app:
     restored = settled("the editor restored", lambda: corner_and_client(editor), designed)
     check("restored editor frame corner, client size", restored, designed(restored))
     figures["restored editor's allowed actions"] = sorted(allowed_actions(editor) & ACTIONS)
+    hints = fixed_size(editor)
+    check("restored editor's fixed size (minimum, maximum)", hints,
+          hints[0] == hints[1] == editor.geometry()[2:])
 
     # Once restored, it stays so: a window manager's maximising or full screen is undone.
     for state in ("maximized_vert,maximized_horz", "fullscreen"):
