@@ -46,6 +46,7 @@ constexpr auto windowTimeout = 20s;
 constexpr auto settleTime = 300ms;
 constexpr int defaultRuns = 10;
 constexpr auto stillTime = 300ms; // a screen this long unchanged is fully drawn
+constexpr auto lookAgain = 100ms;
 constexpr const char* usage = "usage: bench_startup [--runs N] [--editor] NAME=PROGRAM...";
 
 struct Program {
@@ -96,6 +97,8 @@ public:
 private:
     bool nextEvent(XEvent& event, Clock::time_point deadline);
     Window findOwned(Window window, pid_t pid, int depth);
+    // A viewable window of `pid` other than `besides` among all top-level windows.
+    Window findViewable(pid_t pid, Window besides);
     std::optional<pid_t> ownerOf(Window window);
     bool isViewable(Window window);
 
@@ -125,8 +128,16 @@ std::optional<Shown> MapWatcher::waitForWindow(pid_t pid, Clock::time_point dead
                                                Window besides) {
     Window client = None;
     XEvent event;
-    while (nextEvent(event, deadline)) {
-        if (event.type != MapNotify)
+    auto nextLook = Clock::now() + lookAgain;
+    while (Clock::now() < deadline) {
+        // A map that the events did not tell of (the window manager was still
+        // starting, say) is found by looking, every lookAgain.
+        if (Clock::now() >= nextLook) {
+            if (const Window shown = findViewable(pid, besides); shown != None)
+                return Shown{shown, Clock::now()};
+            nextLook = Clock::now() + lookAgain;
+        }
+        if (!nextEvent(event, std::min(deadline, nextLook)) || event.type != MapNotify)
             continue;
         if (client == None && event.xmap.event == root_) {
             client = findOwned(event.xmap.window, pid, 3);
@@ -140,6 +151,24 @@ std::optional<Shown> MapWatcher::waitForWindow(pid_t pid, Clock::time_point dead
             return Shown{client, Clock::now()};
     }
     return std::nullopt;
+}
+
+Window MapWatcher::findViewable(pid_t pid, Window besides) {
+    Window rootOfTree = None;
+    Window parent = None;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display_, root_, &rootOfTree, &parent, &children, &count))
+        return None;
+    Window found = None;
+    for (unsigned i = 0; i < count && found == None; ++i) {
+        const Window owned = findOwned(children[i], pid, 3);
+        if (owned != None && owned != besides && isViewable(owned))
+            found = owned;
+    }
+    if (children)
+        XFree(children);
+    return found;
 }
 
 Clock::time_point MapWatcher::click(Window window) {
