@@ -64,16 +64,20 @@ wait_until() {
 
 wm_announced() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
+# The desktops and the services their session bus starts keep their settings and caches in
+# private folders, so the user's own stay out and each starts as a new user finds it.
+private_home=(env HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
+    XDG_DATA_HOME="$work/data")
+
 # The desktops that talk to a session bus (xfwm4, mutter, KWin) get one of their own.
 start_session_bus() {
-    spawn dbus-daemon --session --nofork --print-address=3 3>"$work/bus" >"$work/bus.log" 2>&1
+    spawn "${private_home[@]}" dbus-daemon --session --nofork --print-address=3 3>"$work/bus" \
+        >"$work/bus.log" 2>&1
     bus_written() { read -r DBUS_SESSION_BUS_ADDRESS <"$work/bus"; } 2>/dev/null
     wait_until "${pids[-1]}" bus_written || { report bus && return 1; }
     export DBUS_SESSION_BUS_ADDRESS
 }
 
-# The window managers keep their settings in private folders (HOME and XDG_CONFIG_HOME), so
-# the user's own stay out and each starts as a new user finds it.
 start_window_manager() {
     local -a command
     case $desktop in
@@ -84,9 +88,7 @@ start_window_manager() {
     kwin) command=(kwin_x11 --replace) ;;
     *) echo "$0: no desktop named $desktop" >&2 && exit 2 ;;
     esac
-    env HOME="$work" XDG_CONFIG_HOME="$work/config" setpriv --pdeathsig KILL "${command[@]}" \
-        >"$work/$desktop.log" 2>&1 &
-    pids+=($!)
+    spawn "${private_home[@]}" "${command[@]}" >"$work/$desktop.log" 2>&1
     wait_until "${pids[-1]}" wm_announced || { report "$desktop" && return 1; }
 }
 
@@ -108,11 +110,10 @@ start_x_display() {
 # them writes them down.
 start_wayland_session() {
     local names=$work/session
-    env HOME="$work" XDG_CONFIG_HOME="$work/config" setpriv --pdeathsig KILL \
-        mutter --headless --wayland --virtual-monitor "$screen" --sm-disable -- \
-        sh -c 'echo "$WAYLAND_DISPLAY $DISPLAY $XAUTHORITY" >"$1.new" && mv "$1.new" "$1" && exec setpriv --pdeathsig KILL sleep infinity' \
-        sh "$names" >"$work/$desktop.log" 2>&1 &
-    pids+=($!)
+    local note='echo "$WAYLAND_DISPLAY $DISPLAY $XAUTHORITY" >"$1.new" && mv "$1.new" "$1" &&
+        exec setpriv --pdeathsig KILL sleep infinity'
+    spawn "${private_home[@]}" mutter --headless --wayland --virtual-monitor "$screen" \
+        --sm-disable -- sh -c "$note" sh "$names" >"$work/$desktop.log" 2>&1
     names_written() { read -r wayland x key <"$names"; } 2>/dev/null
     wait_until "${pids[-1]}" names_written || { report "$desktop" && return 1; }
     export WAYLAND_DISPLAY=$wayland DISPLAY=$x XAUTHORITY=$key
