@@ -4,8 +4,10 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/). Between the two
 # it builds the Debian package, installs it, tries it and removes it again
 # (packaging/test-deb.sh, which needs root or sudo). Then it fuzzes the BMP
-# reader for a minute. Goes on after a failure and ends non-zero if anything
-# failed. JOBS (default: the number of processors) limits parallel jobs.
+# reader for a minute, and builds the Windows program and its installer and
+# tries them under Wine (packaging/windows/build.sh, tests/windows/run.sh). Goes
+# on after a failure and ends non-zero if anything failed. JOBS (default: the
+# number of processors) limits parallel jobs.
 #
 # The tests need no display: widget tests use Qt's offscreen platform, and the
 # end-to-end tests start their own Xvfb, window manager and CUPS scheduler.
@@ -36,6 +38,12 @@ build_and_test build-asan -DCMAKE_BUILD_TYPE=Debug -DINKFOLIO_SANITIZE=ON \
     -DINKFOLIO_BENCH=OFF || failed+=("sanitizer build")
 echo "=== fuzzing the BMP reader"
 sh fuzz/run.sh 60 || failed+=("fuzzing")
+# The Windows program, cross-built (Qt for Windows is built once and cached),
+# its unit tests and its installer tried under Wine against the plain build.
+echo "=== Windows: cross-built, tried under Wine"
+{ installer=$(JOBS=$jobs packaging/windows/build.sh | tail -n 1) &&
+    JOBS=$jobs tests/windows/run.sh build-win/program "$installer" build/app/inkfolio; } ||
+    failed+=("Windows")
 
 if ((${#failed[@]} > 0)); then
     echo "test.sh: FAILED: ${failed[*]}" >&2
