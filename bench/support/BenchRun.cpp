@@ -4,14 +4,14 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <benchmark/benchmark.h>
-#include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <limits>
 #include <map>
 #include <optional>
 #include <sched.h>
+#include <string>
+#include <vector>
 
 namespace {
 
