@@ -3,8 +3,8 @@ silently into a fresh prefix; the installed program shows its title window
 centred, a click opens the maximised editor, a stroke draws, Save writes the
 same BMP file as the Linux program for the same stroke, Open of a missing file
 shows the system's own reason in the error box, About opens; Print hands a page
-to the default printer, which Wine takes from CUPS; the silent uninstaller then
-leaves nothing of the program in the prefix.
+to the default printer, which Wine takes from CUPS; Exit ends the program; the
+silent uninstaller then leaves nothing of the program in the prefix.
 
 usage: installed_under_wine.py INSTALLER
 Runs under tests/e2e/with-display.sh and tests/print/with-cups.sh; INKFOLIO_BIN
@@ -26,7 +26,7 @@ WINE = "/usr/lib/wine/wine64"
 STROKE = [(60, 80), (90, 80), (120, 95), (400, 300)]
 # The editor's menu bar, as Qt lays it out: "&Файл" and "&О программе".
 FILE_MENU_AT, ABOUT_MENU_AT = (20, 10), (80, 10)
-OPEN, SAVE, PRINT = 2, 3, 4  # places in the File menu
+OPEN, SAVE, PRINT, EXIT = 2, 3, 4, 5  # places in the File menu, its separator passed over
 DESIGNED_WIDTH = 801
 NEW_BUTTON_AT = (DESIGNED_WIDTH - 185 + 8 + 35, 224 + 35)  # the middle of the tool panel's New button
 PROGRAM_FILES = "drive_c/Program Files/Inkfolio"
@@ -169,10 +169,8 @@ def main(installer):
             os.chmod(os.path.join(os.environ["INKFOLIO_CUPS_DIR"], "tmp"), 0o1777)
             choose_from_file_menu(editor, PRINT)
             page = printed_page(os.environ["INKFOLIO_PRINT_OUT"])
-            editor.close()
-            app.wait_gone(editor)
-            title.close()
-            app.wait_exit(20)
+            choose_from_file_menu(editor, EXIT)
+            assert app.wait_exit(20) == 0, "Exit did not end the program cleanly"
 
         drawing = bmp.read(windows_bmp)
         # One drawing pixel a dot of the queue's 600 dots an inch.
