@@ -79,3 +79,10 @@ QMargins frameExtents(const QWindow& window) {
     return QMargins(logical(extents[0]), logical(extents[2]), logical(extents[1]),
                     logical(extents[3]));
 }
+
+bool x11ServerAnswers() {
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const bool answers = !xcb_connection_has_error(connection);
+    xcb_disconnect(connection);
+    return answers;
+}

@@ -26,3 +26,6 @@ void askFrameFunctions(QWidget& window, FrameFunctions functions);
 // reading of the window tree can be wrong (fluxbox's title bar lies outside the window that
 // holds the client); Qt's reading where there is no such report.
 QMargins frameExtents(const QWindow& window);
+
+// Whether the X server that DISPLAY names answers (false where there is no X11).
+bool x11ServerAnswers();

@@ -11,3 +11,7 @@ void askFrameFunctions(QWidget&, FrameFunctions) {}
 QMargins frameExtents(const QWindow& window) {
     return window.frameMargins();
 }
+
+bool x11ServerAnswers() {
+    return false;
+}

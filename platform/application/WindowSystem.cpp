@@ -1,5 +1,7 @@
 #include "platform/application/WindowSystem.h"
 
+#include "platform/application/WindowManager.h"
+
 #include <QtGlobal>
 
 namespace {
@@ -11,7 +13,7 @@ const char platformVariable[] = "QT_QPA_PLATFORM";
 WindowSystemChoice::WindowSystemChoice() {
     if (qEnvironmentVariableIsEmpty(platformVariable) &&
         !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
-        !qEnvironmentVariableIsEmpty("DISPLAY")) {
+        !qEnvironmentVariableIsEmpty("DISPLAY") && x11ServerAnswers()) {
         qputenv(platformVariable, "xcb");
         chose_ = true;
     }

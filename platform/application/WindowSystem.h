@@ -2,8 +2,8 @@
 // Under a Wayland session the compositor places every window itself, keeps no place for a window
 // shown again, and lets a click give the keyboard to a window that a modal one blocks. Through
 // the session's X server (Xwayland) the windows keep their designed places and modality, so the
-// program takes it whenever one is reachable and the user has chosen no platform
-// (QT_QPA_PLATFORM unset); QT_QPA_PLATFORM=wayland runs it natively.
+// program takes it whenever one answers and the user has chosen no platform (QT_QPA_PLATFORM
+// unset); QT_QPA_PLATFORM=wayland runs it natively, and so does a session without an X server.
 
 #include <QByteArray>
 

@@ -1,7 +1,8 @@
 """The program run natively on GNOME's Wayland compositor (QT_QPA_PLATFORM=wayland), where the
 compositor places every window and X tools see none, read over AT-SPI: the title window comes
 up, a screen reader's Press on its picture opens the editor, and the editor fills the screen,
-the compositor's maximised state (the window's own decorations aside)."""
+the compositor's maximised state (the window's own decorations aside). With no platform chosen
+and a DISPLAY whose X server does not answer, the program runs natively too."""
 
 import os
 
@@ -62,4 +63,13 @@ with App(env=dict(os.environ, QT_QPA_PLATFORM="wayland")) as app:
         wait_for("the editor maximised", lambda: fills_the_screen(editor))
     except AssertionError:
         raise AssertionError(f"the editor is {size(editor)} on a screen of {SCREEN}") from None
+
+# A DISPLAY that no X server answers: the program still comes up, on Wayland.
+unanswered = {key: value for key, value in os.environ.items() if key != "QT_QPA_PLATFORM"}
+unanswered["DISPLAY"] = ":999"
+with App(env=unanswered) as app:
+    program = wait_for("the program on the accessibility bus",
+                       lambda: accessible_program(app.process.pid))
+    wait_for("the title window", lambda: shown_window(program, pyatspi.ROLE_FILLER, "Inkfolio"))
+    assert app.process.poll() is None, "the program ended"
 print("native Wayland: passed")
