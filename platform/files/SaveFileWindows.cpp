@@ -134,8 +134,9 @@ void saveFile(const QString& fullPath, const std::vector<QByteArrayView>& pieces
     const QString target = QDir::toNativeSeparators(fullPath);
     Handle existing(::CreateFileW(wide(target), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!existing.isOpen() && ::GetLastError() != ERROR_FILE_NOT_FOUND)
-        throw cannotCreateFile(target, int(::GetLastError()));
+    const DWORD opening = existing.isOpen() ? ERROR_SUCCESS : ::GetLastError();
+    if (opening != ERROR_SUCCESS && opening != ERROR_FILE_NOT_FOUND)
+        throw cannotCreateFile(target, int(opening));
     BY_HANDLE_FILE_INFORMATION information{};
     const bool replaceable =
         !existing.isOpen() || (::GetFileType(existing.get()) == FILE_TYPE_DISK &&
