@@ -14,13 +14,14 @@
 #include <QTemporaryDir>
 
 int main(int, char** argv) {
-    // Every pointer position the system reports reaches the drawing tools.
-    QApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
     // The program reads no command line, Qt's options included.
     QtCommandLine qtCommandLine(argv[0]);
     WindowSystemChoice windowSystem;
     QApplication application(qtCommandLine.count(), qtCommandLine.arguments());
     windowSystem.applied();
+    // Every pointer position the system reports reaches the drawing tools. Set once the
+    // application exists: Qt's X11 platform turns the merging of moves on as it starts.
+    QApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
     // Qt's dialogs keep their history in the user's settings; the program keeps nothing
     // between runs, so their settings live in a folder that goes with the process.
     const QTemporaryDir settings;

@@ -1,7 +1,6 @@
 #include "editor/window/DrawingArea.h"
 
 #include <QAccessibleWidget>
-#include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -19,9 +18,6 @@ DrawingArea::DrawingArea(QWidget* parent) : QWidget(parent) {
         QAccessible::installFactory(accessibleAsCanvas);
         return true;
     }();
-    // Every position the pointer passes is a stamp: Qt would otherwise merge the moves that
-    // queue up while a stamp is drawn, and those positions would never be reported.
-    QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_StaticContents);
