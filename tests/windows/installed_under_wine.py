@@ -72,6 +72,22 @@ def read_text(window):
         return " ".join(run("tesseract", shot, "-").split())
 
 
+def message_in(window, start, timeout=20):
+    """The window's text once tesseract finds start in it, read again until then, as
+    the window may not have drawn its text yet."""
+    texts = []
+
+    def found():
+        texts.append(read_text(window))
+        return start in texts[-1]
+
+    try:
+        wait_for(f'"{start}" in {window}', found, timeout)
+    except AssertionError:
+        raise AssertionError(f"{window} reads {texts[-1]!r}") from None
+    return texts[-1]
+
+
 def centred(window):
     x, y, width, height = window.frame_geometry()
     across, down = x + width // 2 - 960, y + height // 2 - 540
@@ -123,7 +139,10 @@ def files_of_the_program(prefix):
 def main(installer):
     with tempfile.TemporaryDirectory() as folder:
         prefix = pathlib.Path(folder) / "prefix"
-        env = dict(os.environ, WINEPREFIX=str(prefix), WINEDEBUG="-all", WINEDLLOVERRIDES="mshtml=;winemenubuilder.exe=d")
+        # An English system, whose words for a missing file the error box check knows.
+        env = {name: value for name, value in os.environ.items() if not name.startswith("LC_")}
+        env.update(WINEPREFIX=str(prefix), WINEDEBUG="-all", LANG="C.UTF-8",
+                   WINEDLLOVERRIDES="mshtml=;winemenubuilder.exe=d")
         wine(env, "wineboot", "--init")
         wine(env, installer, "/S")
         program = prefix / PROGRAM_FILES / "inkfolio.exe"
@@ -151,7 +170,7 @@ def main(installer):
             dialog.key("Return")
             app.wait_gone(dialog)
             error_box = app.wait_window("Inkfolio", besides=[title, editor])
-            text = wait_for("the error box's text", lambda: read_text(error_box))
+            text = message_in(error_box, "Cannot open file")
             # tesseract reads the path's backslashes as it likes.
             assert re.search(r"Cannot open file .*missing", text), f"error box: {text}"
             # Wine's words for ERROR_FILE_NOT_FOUND; tesseract may read "not" as "net".
