@@ -108,7 +108,10 @@ start_scheduler() {
     cupsd_pid=$!
     for _ in $(seq 100); do
         kill -0 "$cupsd_pid" 2>/dev/null || fail "cupsd stopped at start-up"
-        if [ "$(lpstat -r 2>/dev/null)" = "scheduler is running" ]; then
+        if [ "$(LC_ALL=C lpstat -r 2>/dev/null)" = "scheduler is running" ]; then
+            # The filters, which run as CUPS's own user, write their files here;
+            # the scheduler makes the folder its own as it starts.
+            chmod 1777 "$dir/tmp"
             return
         fi
         sleep 0.05

@@ -183,9 +183,7 @@ def main(installer):
             about.key("Return")
             app.wait_gone(about)
 
-            # Wine's printer driver sends PostScript, which the queue's filters, run
-            # as CUPS's own user, turn into PDF in the scheduler's folder for temporary files.
-            os.chmod(os.path.join(os.environ["INKFOLIO_CUPS_DIR"], "tmp"), 0o1777)
+            # Wine's printer driver sends PostScript, which the queue's filters turn into PDF.
             choose_from_file_menu(editor, PRINT)
             page = printed_page(os.environ["INKFOLIO_PRINT_OUT"])
             choose_from_file_menu(editor, EXIT)

@@ -10,7 +10,7 @@ build=$1 installer=$(realpath "$2") linux_program=$(realpath "$3")
 status=0
 ctest --test-dir "$build" -L windows --output-on-failure -j "${JOBS:-$(nproc)}" || status=1
 echo "=== the installer under Wine"
-# In English, as with-cups.sh reads the scheduler's answers.
+# In English, so that the error box's system text is Wine's English one.
 LC_ALL=C.UTF-8 INKFOLIO_BIN=$linux_program "$here/../e2e/with-display.sh" \
     "$here/../print/with-cups.sh" python3 "$here/installed_under_wine.py" "$installer" || status=1
 exit "$status"
