@@ -35,15 +35,28 @@ void setColor(QWidget& widget, QPalette::ColorRole role, TColor color) {
 
 } // namespace
 
-TAboutBox::TAboutBox(QWidget* parent)
-    : QDialog(parent, dialogFrame), ui(std::make_unique<Ui::TAboutBox>()) {
-    ui->setupUi(this);
-    setUpLook();
-    wireHandlers();
+TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent, dialogFrame) {
     keepModalInReach(*this);
 }
 
 TAboutBox::~TAboutBox() = default;
+
+void TAboutBox::setVisible(bool visible) {
+    if (visible)
+        makeParts();
+    QDialog::setVisible(visible);
+}
+
+// Nobody sees the window's parts before its first showing, so they are made then, and with
+// them the window's caption, size and fonts.
+void TAboutBox::makeParts() {
+    if (ui)
+        return;
+    ui = std::make_unique<Ui::TAboutBox>();
+    ui->setupUi(this);
+    setUpLook();
+    wireHandlers();
+}
 
 void TAboutBox::setUpLook() {
     const QString serif = QStringLiteral("Times New Roman");

@@ -20,6 +20,9 @@ public:
     explicit TAboutBox(QWidget* parent = nullptr);
     ~TAboutBox() override;
 
+    // The window's parts come at its first showing.
+    void setVisible(bool visible) override;
+
     void CopyrightClick();
     void reject() override; // every way of closing but OK and Enter
 
@@ -29,6 +32,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void makeParts();
     void setUpLook();
     void wireHandlers();
 

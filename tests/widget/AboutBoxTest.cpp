@@ -110,6 +110,7 @@ private slots:
     void cleanup() { box.reset(); }
 
     void windowHasItsCaptionSizeAndFont() {
+        QVERIFY(showActive());
         QCOMPARE(box->windowTitle(), QStringLiteral("О программе \"Inkfolio\""));
         QCOMPARE(box->size(), QSize(379, 244));
         QCOMPARE(box->minimumSize(), box->maximumSize()); // not resizable
@@ -138,6 +139,7 @@ private slots:
                                 << geometry;
     }
     void partsHaveTheirPlaces() {
+        QVERIFY(showActive());
         QFETCH(QString, name);
         QFETCH(QString, parent);
         QFETCH(QRect, geometry);
@@ -163,6 +165,7 @@ private slots:
         QTest::newRow("Copyright") << "Copyright" << QString() << 21 << int(Qt::AlignHCenter);
     }
     void labelsHaveTheirTextsAndFonts() {
+        QVERIFY(showActive());
         QFETCH(QString, name);
         QFETCH(QString, text);
         QFETCH(int, pixels);
@@ -175,9 +178,13 @@ private slots:
         QCOMPARE(int(label->alignment() & Qt::AlignHorizontal_Mask), alignment);
     }
 
-    void label1WrapsItsWords() { QVERIFY(part<QLabel>("Label1")->wordWrap()); }
+    void label1WrapsItsWords() {
+        QVERIFY(showActive());
+        QVERIFY(part<QLabel>("Label1")->wordWrap());
+    }
 
     void authorLineIsANavyUnderlinedLink() {
+        QVERIFY(showActive());
         const auto* author = part<QLabel>("Copyright");
         QVERIFY(!author->text().isEmpty());
         QVERIFY(author->font().underline());
@@ -187,6 +194,7 @@ private slots:
     }
 
     void okButtonIsTheDefaultAndNoTabStop() {
+        QVERIFY(showActive());
         const auto* ok = part<QPushButton>("OKButton");
         QCOMPARE(ok->text(), QStringLiteral("OK"));
         QVERIFY(ok->isDefault());
@@ -196,11 +204,12 @@ private slots:
         QCOMPARE(ok->font().pixelSize(), 19);
     }
 
-    void pictureIsDecodedAtTheFirstShowingOnly() {
-        auto* picture = part<QLabel>("ProgramIcon");
-        QVERIFY(picture->pixmap().isNull());
+    // Created hidden at start-up, the window makes its parts, its picture decoded, at its first
+    // showing only.
+    void partsAreMadeAtTheFirstShowing() {
+        QVERIFY(box->findChildren<QWidget*>().isEmpty());
         QVERIFY(showActive());
-        QCOMPARE(picture->pixmap().size(), QSize(139, 122));
+        QCOMPARE(part<QLabel>("ProgramIcon")->pixmap().size(), QSize(139, 122));
     }
 
     // The grey shape shows 4 pixels beside and below the picture, 3 above it.
