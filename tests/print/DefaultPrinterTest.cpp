@@ -43,9 +43,8 @@ private slots:
     void init();
     void cleanup();
     void pictureAtOneDotAPixel();
+    void defaultsOfAPrinterWithChoices_data();
     void defaultsOfAPrinterWithChoices();
-    void defaultsSetAsOptions_data();
-    void defaultsSetAsOptions();
     void emptyPictureGivesABlankPage();
     void printWhileAPageIsHandedOver();
     void printerKeptForTheRun();
@@ -103,64 +102,59 @@ void DefaultPrinterTest::pictureAtOneDotAPixel() {
     expectAtOneDotAPixel(page, picture, printerDpi, QPoint(printableCorner, printableCorner));
 }
 
-// A printer that offers several resolutions and paper sizes prints at its own
-// defaults (choices.ppd): 300 dots per inch, not its finest 600, and Letter,
-// whose printable area starts 75 dots from the left and 150 from the top.
-void DefaultPrinterTest::defaultsOfAPrinterWithChoices() {
-    const QString queue = QStringLiteral("choices");
-    spooler::addQueue(queue, QStringLiteral("choices.ppd"));
-    spooler::makeDefault(queue);
-    DefaultPrinter printer;
-    const QImage picture = testPicture();
-    printAndWait(printer, picture, queue);
-    const QString page = spooler::pageFile(queue);
-
-    QCOMPARE(spooler::pdfInfo(page).value("Page size"), "612 x 792 pts (letter)");
-    const QList<QImage> embedded = spooler::embeddedPictures(page);
-    QCOMPARE(embedded.size(), 1);
-    QCOMPARE(embedded[0], picture);
-    expectAtOneDotAPixel(page, picture, 300, QPoint(75, 150));
-}
-
-// The queue's defaults set with lpadmin, and the user's own with lpoptions,
-// give the resolution as they give the paper; where they name no resolution
-// that can be read, the PPD's default holds. choices.ppd offers 300 and 600
-// dots per inch; A4's printable area starts a quarter inch from the top and the left.
-void DefaultPrinterTest::defaultsSetAsOptions_data() {
+// A printer that offers several resolutions and paper sizes (choices.ppd: 300
+// and 600 dots per inch, A4, Letter and Legal) prints at its own defaults:
+// the PPD's 300 dots per inch, not its finest 600, and Letter, whose printable
+// area starts 75 dots from the left and 150 from the top. The queue's defaults
+// set with lpadmin, and the user's own with lpoptions, give the resolution as
+// they give the paper; where they name no resolution that can be read, the
+// PPD's default holds. A4's printable area starts a quarter inch from the top
+// and the left.
+void DefaultPrinterTest::defaultsOfAPrinterWithChoices_data() {
     QTest::addColumn<QList<QStringList>>("commands");
+    QTest::addColumn<QString>("paper");
     QTest::addColumn<int>("dpi");
+    QTest::addColumn<QPoint>("corner");
 
+    const QString a4 = QStringLiteral("595 x 842 pts (A4)");
+    const QPoint quarterInchAt300(75, 75);
+    const QPoint quarterInchAt600(150, 150);
+    QTest::newRow("the PPD's defaults")
+        << QList<QStringList>{} << QStringLiteral("612 x 792 pts (letter)") << 300
+        << QPoint(75, 150);
     QTest::newRow("queue's defaults")
         << QList<QStringList>{{"lpadmin", "-p", "choices", "-o", "Resolution-default=600dpi", "-o",
                                "PageSize-default=A4"}}
-        << 600;
+        << a4 << 600 << quarterInchAt600;
     QTest::newRow("user's options")
         << QList<QStringList>{{"lpoptions", "-p", "choices", "-o", "Resolution=600dpi", "-o",
                                "PageSize=A4"}}
-        << 600;
+        << a4 << 600 << quarterInchAt600;
     QTest::newRow("user's options over the queue's")
         << QList<QStringList>{{"lpadmin", "-p", "choices", "-o", "Resolution-default=600dpi"},
                               {"lpoptions", "-p", "choices", "-o", "Resolution=300dpi", "-o",
                                "PageSize=A4"}}
-        << 300;
+        << a4 << 300 << quarterInchAt300;
     QTest::newRow("user's option of IPP's name")
         << QList<QStringList>{{"lpoptions", "-p", "choices", "-o", "printer-resolution=600dpi",
                                "-o", "PageSize=A4"}}
-        << 600;
+        << a4 << 600 << quarterInchAt600;
     QTest::newRow("user's default instance")
         << QList<QStringList>{{"lpoptions", "-p", "choices/fine", "-o", "Resolution=600dpi", "-o",
                                "PageSize=A4"},
                               {"lpoptions", "-d", "choices/fine"}}
-        << 600;
+        << a4 << 600 << quarterInchAt600;
     QTest::newRow("unreadable resolution")
         << QList<QStringList>{{"lpoptions", "-p", "choices", "-o", "Resolution=fine", "-o",
                                "PageSize=A4"}}
-        << 300;
+        << a4 << 300 << quarterInchAt300;
 }
 
-void DefaultPrinterTest::defaultsSetAsOptions() {
+void DefaultPrinterTest::defaultsOfAPrinterWithChoices() {
     QFETCH(const QList<QStringList>, commands);
+    QFETCH(const QString, paper);
     QFETCH(const int, dpi);
+    QFETCH(const QPoint, corner);
     const QString queue = QStringLiteral("choices");
     spooler::addQueue(queue, QStringLiteral("choices.ppd"));
     spooler::makeDefault(queue);
@@ -171,12 +165,11 @@ void DefaultPrinterTest::defaultsSetAsOptions() {
     printAndWait(printer, picture, queue);
     const QString page = spooler::pageFile(queue);
 
-    QCOMPARE(spooler::pdfInfo(page).value("Page size"), "595 x 842 pts (A4)");
+    QCOMPARE(spooler::pdfInfo(page).value("Page size"), paper);
     const QList<QImage> embedded = spooler::embeddedPictures(page);
     QCOMPARE(embedded.size(), 1);
     QCOMPARE(embedded[0], picture);
-    const int quarterInch = dpi / 4;
-    expectAtOneDotAPixel(page, picture, dpi, QPoint(quarterInch, quarterInch));
+    expectAtOneDotAPixel(page, picture, dpi, corner);
 }
 
 void DefaultPrinterTest::emptyPictureGivesABlankPage() {
