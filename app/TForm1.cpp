@@ -1,6 +1,7 @@
 #include "app/TForm1.h"
 
 #include "app/StartupPicture.h"
+#include "app/skin/Skin.h"
 #include "editor/window/TForm2.h"
 #include "platform/application/FramePlacement.h"
 #include "platform/raster/Font.h"
@@ -38,6 +39,8 @@ void TForm1::showEvent(QShowEvent* event) {
 }
 
 void TForm1::Image1Click() {
+    // The editor is the first window with menus, tool tips and dialogs.
+    applySkinStyleSheet(*qApp);
     Form2->showModal();
     // The title window is the way on once the editor is closed, so one that the
     // window manager minimised meanwhile comes back.

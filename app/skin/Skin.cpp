@@ -45,6 +45,9 @@ void applySkin(QApplication& application) {
     QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     QApplication::setStyle(new PlatformStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
     QApplication::setPalette(skinPalette(*QApplication::style()));
-    application.setStyleSheet(QString::fromUtf8(readResource(QStringLiteral(":/skin/skin.qss"))));
     actOnPressInMenuBars(application);
+}
+
+void applySkinStyleSheet(QApplication& application) {
+    application.setStyleSheet(QString::fromUtf8(readResource(QStringLiteral(":/skin/skin.qss"))));
 }

@@ -1,14 +1,21 @@
 #pragma once
-// The program's look and language, set once at start-up before any window is created.
+// The program's look and language, set at start-up before any window is created; the style
+// sheet when the editor is first opened.
 
 class QApplication;
 
 // One look for every window, standard dialog and message box: the Fusion style under
-// PlatformStyle's timings, with the palette and style sheet of assets/skin. The palette's
-// Window colour is the skin's face colour, which windows and panels show in place of their own.
-// The standard dialogs are Qt's own, so that they wear the skin too, and a menu bar's top-level
-// item without a submenu acts as soon as the mouse button goes down on it.
+// PlatformStyle's timings, with the palette of assets/skin. The palette's Window colour is the
+// skin's face colour, which windows and panels show in place of their own. The standard dialogs
+// are Qt's own, so that they wear the skin too, and a menu bar's top-level item without a submenu
+// acts as soon as the mouse button goes down on it.
 void applySkin(QApplication& application);
+
+// The skin's style sheet (assets/skin/skin.qss): menu bars, menus, tool tips and dialog buttons,
+// none of which the title window has. Set as the editor is first opened rather than at start-up,
+// since a style sheet makes every widget made after it dearer. Setting the same sheet again
+// changes nothing: Qt keeps the one it has.
+void applySkinStyleSheet(QApplication& application);
 
 // Installs Qt's own Russian translation (qtbase_ru) with the few words it lacks, and makes Russian
 // the default locale, so that the standard dialogs, the context menus of text fields and the

@@ -71,6 +71,15 @@ class SkinTest : public QObject {
 private slots:
     void initTestCase() { applySkin(application()); }
 
+    // The style sheet waits for the editor's first opening.
+    void styleSheetComesFromTheSkinOnceAsked() {
+        QVERIFY(application().styleSheet().isEmpty());
+        applySkinStyleSheet(application());
+        QFile sheet(QStringLiteral(":/skin/skin.qss"));
+        QVERIFY(sheet.open(QIODevice::ReadOnly));
+        QCOMPARE(application().styleSheet(), QString::fromUtf8(sheet.readAll()));
+    }
+
     void paletteIsTheSkins_data() {
         QTest::addColumn<int>("group");
         QTest::addColumn<QString>("role");
@@ -97,12 +106,6 @@ private slots:
         QCOMPARE(
             QApplication::palette().color(QPalette::ColorGroup(group), QPalette::ColorRole(value)),
             color);
-    }
-
-    void styleSheetComesFromTheSkin() {
-        QFile sheet(QStringLiteral(":/skin/skin.qss"));
-        QVERIFY(sheet.open(QIODevice::ReadOnly));
-        QCOMPARE(application().styleSheet(), QString::fromUtf8(sheet.readAll()));
     }
 
     void hintsKeepThePlatformTimings() {
