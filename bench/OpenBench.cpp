@@ -8,6 +8,7 @@
 #include "bench/support/BenchRun.h"
 #include "editor/logic/Editor.h"
 #include "platform/bmp/BmpCodec.h"
+#include "tests/support/EditorFakes.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -21,31 +22,16 @@
 
 namespace {
 
-struct BenchView : EditorView {
-    QSize drawingAreaSize() const override { return {1920, 1080}; }
-    QString memoText() const override { return {}; }
-    int widthValue() const override { return 10; }
-};
-
-struct OpenDialogs : EditorDialogs {
-    QString path;
-    std::optional<TColor> chooseColor() override { return {}; }
-    std::optional<TFont> chooseFont() override { return {}; }
-    std::optional<QString> chooseOpenPath() override { return path; }
-    std::optional<QString> chooseSavePath() override { return {}; }
-};
-
-struct NoPrinter : PrintTarget {
-    void printPage(const QImage&) override {}
-};
-
+// An editor as the window creates it on a 1920x1080 screen, whose Open dialog
+// chooses the file at `path`.
 struct BenchEditor {
-    BenchView view;
-    OpenDialogs dialogs;
-    NoPrinter printer;
+    FakeView view;
+    FakeDialogs dialogs;
+    FakePrinter printer;
     Editor editor{view, dialogs, printer};
     explicit BenchEditor(const QString& path) {
-        dialogs.path = path;
+        view.area = {1920, 1080};
+        dialogs.openPath = path;
         editor.formCreate();
     }
 };

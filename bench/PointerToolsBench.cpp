@@ -3,6 +3,7 @@
 
 #include "bench/support/BenchRun.h"
 #include "editor/logic/Editor.h"
+#include "tests/support/EditorFakes.h"
 
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
@@ -12,29 +13,10 @@
 
 namespace {
 
-struct BenchView : EditorView {
-    QSize area;
-    int width = 10;
-    QSize drawingAreaSize() const override { return area; }
-    QString memoText() const override { return {}; }
-    int widthValue() const override { return width; }
-};
-
-struct NoDialogs : EditorDialogs {
-    std::optional<TColor> chooseColor() override { return {}; }
-    std::optional<TFont> chooseFont() override { return {}; }
-    std::optional<QString> chooseOpenPath() override { return {}; }
-    std::optional<QString> chooseSavePath() override { return {}; }
-};
-
-struct NoPrinter : PrintTarget {
-    void printPage(const QImage&) override {}
-};
-
 struct BenchEditor {
-    BenchView view;
-    NoDialogs dialogs;
-    NoPrinter printer;
+    FakeView view;
+    FakeDialogs dialogs;
+    FakePrinter printer;
     Editor editor{view, dialogs, printer};
     BenchEditor(int width, int height, int stamp, const char* tool) {
         view.area = {width, height};

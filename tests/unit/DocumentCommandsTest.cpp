@@ -1,5 +1,5 @@
 #include "platform/bmp/BmpCodec.h"
-#include "tests/unit/EditorFakes.h"
+#include "tests/support/EditorFakes.h"
 #include "tests/unit/PixelMap.h"
 
 #include <QFile>

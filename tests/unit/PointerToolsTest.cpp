@@ -1,4 +1,4 @@
-#include "tests/unit/EditorFakes.h"
+#include "tests/support/EditorFakes.h"
 #include "tests/unit/PixelMap.h"
 
 #include <QFontMetrics>

@@ -1,5 +1,6 @@
 #pragma once
-// Scripted stand-ins for the editor window, its choosers and the printer.
+// Scripted stand-ins for the editor window, its choosers and the printer, for
+// the logic tests and the benchmarks.
 
 #include "editor/logic/Editor.h"
 #include "platform/errors/Errors.h"
