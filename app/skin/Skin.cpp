@@ -49,5 +49,7 @@ void applySkin(QApplication& application) {
 }
 
 void applySkinStyleSheet(QApplication& application) {
+    if (!application.styleSheet().isEmpty())
+        return;
     application.setStyleSheet(QString::fromUtf8(readResource(QStringLiteral(":/skin/skin.qss"))));
 }

@@ -13,8 +13,8 @@ void applySkin(QApplication& application);
 
 // The skin's style sheet (assets/skin/skin.qss): menu bars, menus, tool tips and dialog buttons,
 // none of which the title window has. Set as the editor is first opened rather than at start-up,
-// since a style sheet makes every widget made after it dearer. Setting the same sheet again
-// changes nothing: Qt keeps the one it has.
+// since a style sheet makes every widget made after it dearer. Only the first call sets it:
+// setting a sheet again, even the same one, would polish every widget anew.
 void applySkinStyleSheet(QApplication& application);
 
 // Installs Qt's own Russian translation (qtbase_ru) with the few words it lacks, and makes Russian

@@ -7,6 +7,7 @@ import time
 from driver import App, open_editor
 
 SCREEN_WIDTH, SCREEN_HEIGHT = 1920, 1080  # with-display.sh's screen
+MENU_BAR_LINE = (0xCF, 0xC8, 0xBB)  # assets/skin/skin.qss: the menu bar's bottom border
 
 with App() as app:
     title = app.wait_window("Inkfolio")
@@ -30,6 +31,10 @@ with App() as app:
     x, y, width, height = editor.geometry()
     assert (x, width) == (0, SCREEN_WIDTH), f"maximised editor at x {x}, {width} wide"
     assert SCREEN_HEIGHT - 40 < height + y <= SCREEN_HEIGHT, f"maximised editor {height} high"
+    # The skin's style sheet is on as the editor opens: its menu bar ends in a line of its own.
+    shown = editor.shown_picture()
+    column = {shown.pixel(600, row) for row in range(40)}
+    assert MENU_BAR_LINE in column, f"the menu bar wears no skin: {sorted(column)}"
 
     # The top-level menu item "&О программе" acts on the press; Enter closes the window.
     editor.press(110, 8)

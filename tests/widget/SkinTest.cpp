@@ -63,6 +63,20 @@ struct MenuWindow {
     QPoint centreOf(QAction* item) const { return window.menuBar()->actionGeometry(item).center(); }
 };
 
+// Counts the events of one type that reach the objects it watches.
+class EventCounter : public QObject {
+public:
+    EventCounter(QEvent::Type type, int& count) : type_(type), count_(count) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        count_ += event->type() == type_ ? 1 : 0;
+        return false;
+    }
+
+private:
+    QEvent::Type type_;
+    int& count_;
+};
+
 } // namespace
 
 class SkinTest : public QObject {
@@ -71,13 +85,23 @@ class SkinTest : public QObject {
 private slots:
     void initTestCase() { applySkin(application()); }
 
-    // The style sheet waits for the editor's first opening.
+    // The style sheet waits for the editor's first opening, and later openings
+    // leave the widgets' polish alone.
     void styleSheetComesFromTheSkinOnceAsked() {
         QVERIFY(application().styleSheet().isEmpty());
         applySkinStyleSheet(application());
         QFile sheet(QStringLiteral(":/skin/skin.qss"));
         QVERIFY(sheet.open(QIODevice::ReadOnly));
         QCOMPARE(application().styleSheet(), QString::fromUtf8(sheet.readAll()));
+
+        QWidget shown;
+        shown.show();
+        int styleChanges = 0;
+        EventCounter counter(QEvent::StyleChange, styleChanges);
+        shown.installEventFilter(&counter);
+        applySkinStyleSheet(application());
+        QCoreApplication::processEvents();
+        QCOMPARE(styleChanges, 0);
     }
 
     void paletteIsTheSkins_data() {
