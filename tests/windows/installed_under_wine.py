@@ -1,14 +1,19 @@
 """The Windows installer tried under Wine as a Windows user meets it: it installs
 silently into a fresh prefix; the installed program shows its title window
-centred, a click opens the maximised editor, a stroke draws, Save writes the
-same BMP file as the Linux program for the same stroke, Open of a missing file
-shows the system's own reason in the error box, About opens; Print hands a page
-to the default printer, which Wine takes from CUPS; Exit ends the program; the
+centred and a click opens the maximised editor. There every command of the
+panel and the menu but Font is used once (New, brush, pen, eraser, colour,
+rectangle, text, Open of a picture placed at the next press, Back, Save; the
+editor closed with Alt+F4 and opened again), and each Save writes the same BMP
+file as the Linux program driven through the same steps; Open of a missing file
+shows the system's own reason in the error box, About opens, Print with no
+printer installed says so. A second run, once CUPS has a
+default queue, hands a page to it through Wine. Exit ends the program; the
 silent uninstaller then leaves nothing of the program in the prefix.
 
 usage: installed_under_wine.py INSTALLER
-Runs under tests/e2e/with-display.sh and tests/print/with-cups.sh; INKFOLIO_BIN
-is the Linux program that draws the same stroke for the comparison."""
+Runs under tests/e2e/with-display.sh and tests/print/with-cups.sh --no-queue;
+INKFOLIO_BIN is the Linux program driven through the same steps for the
+comparison."""
 
 import os
 import pathlib
@@ -16,19 +21,31 @@ import re
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "e2e"))
 import bmp  # noqa: E402
-from driver import App, open_editor, run, wait_for  # noqa: E402
-from driver import save_drawing as save_on_linux  # noqa: E402
+from driver import TOOL_PANEL_WIDTH, App, open_editor, run, wait_for  # noqa: E402
 
 WINE = "/usr/lib/wine/wine64"
 STROKE = [(60, 80), (90, 80), (120, 95), (400, 300)]
+PEN_STROKE = [(60, 200), (100, 200), (140, 230)]
+ERASER_STROKE = STROKE[:2]  # over the brush's stamps, so that each one shows
+COLOUR, COLOUR_NAME = (200, 30, 30), "#c81e1e"
+RECTANGLE = (200, 140), (330, 220)
+TEXT, TEXT_AT = "Inkfolio", (210, 150)
+# The glyphs come from the fonts of each system: around the text the drawings may differ.
+TEXT_BOX = (*TEXT_AT, 200, 30)
+PICTURE, PICTURE_AT = bmp.test_pattern(37, 23), (450, 100)
 # The editor's menu bar, as Qt lays it out: "&Файл" and "&О программе".
 FILE_MENU_AT, ABOUT_MENU_AT = (20, 10), (80, 10)
 OPEN, SAVE, PRINT, EXIT = 2, 3, 4, 5  # places in the File menu, its separator passed over
+ABOUT_OK_AT = (144 + 44, 210 + 14)  # the middle of the About window's OK button
 DESIGNED_WIDTH = 801
-NEW_BUTTON_AT = (DESIGNED_WIDTH - 185 + 8 + 35, 224 + 35)  # the middle of the tool panel's New button
+# The tool panel's buttons (70 by 70) and memo, by their top-left corner on the panel.
+PANEL = dict(pen=(104, 13), colour=(8, 89), eraser=(104, 89), new=(8, 224), open=(104, 224),
+             rectangle=(8, 300), back=(104, 300), memo=(8, 384), write=(8, 496))
+WHITE = (255, 255, 255)
 PROGRAM_FILES = "drive_c/Program Files/Inkfolio"
 START_MENU_ENTRY = "drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Inkfolio.lnk"
 UNINSTALL_KEY = r"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Inkfolio"
@@ -51,15 +68,35 @@ def wine(env, *args, timeout=300):
     subprocess.run(["/usr/lib/wine/wineserver", "-w"], env=env, check=True, timeout=timeout)
 
 
-def choose_from_file_menu(editor, place):
-    """Opens the File menu with a click and walks down to the item at place."""
-    editor.click(*FILE_MENU_AT)
+def choose_from_file_menu(app, editor, place):
+    """Opens the File menu with a click and walks down to the item at place. A
+    click that Wine takes while a dialog just closed is still settling may open no
+    menu, so the user clicks again. (The menu pops up at the editor's left edge,
+    unlike a hint of the panel.)"""
+    before = set(app.shown_windows())
+    left = editor.geometry()[0]
+
+    def popped_up():
+        try:
+            return [window for window in set(app.shown_windows()) - before
+                    if abs(window.geometry()[0] - left) < TOOL_PANEL_WIDTH]
+        except KeyError:  # a window gone while it was looked at
+            return []
+
+    for _ in range(3):
+        editor.click(*FILE_MENU_AT)
+        try:
+            wait_for("the File menu popped up", popped_up, timeout=3)
+            break
+        except AssertionError:
+            pass
+    assert popped_up(), "the File menu did not pop up"
     run("xdotool", "sleep", 0.5, *["key", "Down"] * place, "key", "Return")
 
 
-def save_drawing(app, editor, path):
-    choose_from_file_menu(editor, SAVE)
-    app.choose_file("Сохранить как", windows_path(path))
+def save_drawing(app, editor, path, name_of):
+    choose_from_file_menu(app, editor, SAVE)
+    app.choose_file("Сохранить как", name_of(path))
     wait_for(f"{path} written", lambda: os.path.exists(path), timeout=20)
 
 
@@ -94,36 +131,175 @@ def centred(window):
     return abs(across) <= 1 and abs(down) <= 8
 
 
-def draw_on_a_new_drawing(app, editor):
+def click_panel(editor, top, name):
+    """Clicks the middle of a part of the restored editor's tool panel, which starts
+    below the menu bar, top pixels high."""
+    x, y = PANEL[name]
+    editor.click(DESIGNED_WIDTH - TOOL_PANEL_WIDTH + x + 35, top + y + 35)
+
+
+def wait_colour(editor, point, colour):
+    wait_for(f"{colour} at {point}", lambda: editor.pixel(*point) == colour)
+
+
+def stroke(editor, points, colour):
+    """Drags through points as Window.drag does, waiting at each one until its stamp
+    shows in colour (Windows merges the moves that the program has not yet taken)."""
+    middle = lambda x, y: (x + 5, y + 5)  # of a stamp 10 wide
+    (x, y), *rest = points
+    editor.press(x, y)
+    wait_colour(editor, middle(x, y), colour)
+    for x, y in rest:
+        run("xdotool", "mousemove", "--window", editor.id, x, y)
+        wait_colour(editor, middle(x, y), colour)
+    editor.release()
+
+
+def restore(app, editor):
     """Restores the editor, whose drawing area then has its designed size, the same
-    whatever the height of the system's menu bar, makes a new drawing of that size
-    and draws the stroke on it, placed from the drawing's top, below the menu bar."""
+    whatever the height of the system's menu bar."""
     # Wine may miss a request that comes while it is still settling the maximised
     # window, so the request is repeated as a user would.
-    restored = lambda: not editor.is_maximised() and editor.geometry()[2] == DESIGNED_WIDTH
     for _ in range(5):
         run("wmctrl", "-i", "-r", editor.id, "-b", "remove,maximized_vert,maximized_horz")
         try:
-            wait_for("the editor restored", restored, timeout=4)
+            wait_for("the editor restored", lambda: restored(editor), timeout=4)
             break
         except AssertionError:
             pass
-    assert restored(), f"the editor's client area is {editor.geometry()[2:]}, not designed"
+    assert restored(editor), f"the editor's client area is {editor.geometry()[2:]}, not designed"
     app.settle()
-    editor.click(*NEW_BUTTON_AT)
+
+
+def restored(editor):
+    return not editor.is_maximised() and editor.geometry()[2] == DESIGNED_WIDTH
+
+
+def draw_on_a_new_drawing(app, editor):
+    """Restores the editor, makes a new drawing of its drawing area's size and draws
+    the stroke on it, placed from the drawing's top, below the menu bar. The height
+    of the menu bar."""
+    restore(app, editor)
+    click_panel(editor, 0, "new")  # within the button whatever the menu bar's height
     shown = editor.shown_picture()
-    top = next(y for y in range(shown.height) if shown.pixel(5, y) == (255, 255, 255))
-    editor.drag([(x, top + y) for x, y in STROKE])
+    top = next(y for y in range(shown.height) if shown.pixel(5, y) == WHITE)
+    stroke(editor, [(x, top + y) for x, y in STROKE], (0, 0, 0))
+    return top
 
 
-def linux_drawing(folder):
-    """The drawing that the Linux program saves for the same stroke."""
-    path = os.path.join(folder, "linux.bmp")
+def use_every_command(app, title, editor, picture, saves, name_of):
+    """Drives the editor through every command of its panel and menu as a user
+    does, with the picture file to open, and saves the drawing twice, as the two
+    paths of saves: once the picture is placed, and after Back, once the editor
+    has been closed with Alt+F4 and opened again. name_of is a path as the
+    program names it. The editor window as it is shown again."""
+    top = draw_on_a_new_drawing(app, editor)
+    at = lambda x, y: (x, top + y)
+    click_panel(editor, top, "pen")
+    stroke(editor, [at(*point) for point in PEN_STROKE], (0, 0, 0))
+    click_panel(editor, top, "eraser")
+    stroke(editor, [at(*point) for point in ERASER_STROKE], WHITE)
+
+    click_panel(editor, top, "colour")
+    dialog = app.wait_window("Выбор цвета")
+    dialog.key("alt+h", "ctrl+a")  # the HTML field of the colour
+    dialog.type(COLOUR_NAME)
+    dialog.key("Return")
+    app.wait_gone(dialog)
+    click_panel(editor, top, "rectangle")
+    for corner in RECTANGLE:
+        editor.click(*at(*corner))
+    (left, upper), (right, lower) = RECTANGLE
+    wait_colour(editor, at((left + right) // 2, (upper + lower) // 2), COLOUR)
+
+    click_panel(editor, top, "memo")
+    editor.type(TEXT)
+    # The Font button is left out: under Wine its dialog ends the program as it opens.
+    click_panel(editor, top, "write")
+    editor.click(*at(*TEXT_AT))
+    wait_colour(editor, at(*TEXT_AT), WHITE)  # the text's box, on the rectangle
+
+    click_panel(editor, top, "open")
+    app.choose_file("Открыть", name_of(picture))
+    editor.click(*at(*PICTURE_AT))
+    inside = at(PICTURE_AT[0] + 1, PICTURE_AT[1] + 1)
+    wait_colour(editor, inside, PICTURE.pixel(1, 1))
+    save_drawing(app, editor, saves[0], name_of)
+
+    click_panel(editor, top, "back")
+    wait_colour(editor, inside, WHITE)
+    editor.close()
+    title.click(212, 200)
+    editor = app.wait_window("Inkfolio", besides=[title], timeout=20)
+    wait_for("the editor shown again as it was closed", lambda: restored(editor))
+    save_drawing(app, editor, saves[1], name_of)
+    return editor
+
+
+def linux_drawings(folder, picture):
+    """The files that the Linux program saves for the same steps."""
+    saves = [pathlib.Path(folder) / f"linux-{i}.bmp" for i in (1, 2)]
     with App() as app:
-        _, editor = open_editor(app)
-        draw_on_a_new_drawing(app, editor)
-        save_on_linux(app, editor, path)
-    return pathlib.Path(path).read_bytes()
+        title, editor = open_editor(app)
+        use_every_command(app, title, editor, picture, saves, str)
+    return saves
+
+
+def without_text(drawing):
+    """The drawing with the text's surroundings made white, once the text has shown there."""
+    x, y, width, height = TEXT_BOX
+    assert bmp.dark_box(bmp.cropped(drawing, *TEXT_BOX)), "the text is not in the drawing"
+    return bmp.placed(drawing, bmp.blank(width, height), x, y)
+
+
+def assert_same_drawing(saved, linux):
+    """Save writes the same file on both systems, but for the glyphs of the text and
+    the height of a drawing that a placed picture replaced: that is the composition
+    bitmap's, which takes the drawing area's height only when its width changes, and
+    under Wine the area of the restored editor may then still be a row higher."""
+    ours, theirs = bmp.read(saved), bmp.read(linux)
+    extra = ours.height - theirs.height
+    assert ours.width == theirs.width and extra in (0, 1), (
+        f"{saved.name} is {ours.width}x{ours.height}, the Linux program's {theirs.width}x"
+        f"{theirs.height}")
+    below = bmp.cropped(ours, 0, theirs.height, ours.width, extra)
+    assert below == bmp.blank(ours.width, extra), f"{saved.name}: its extra row is not white"
+    ours = without_text(bmp.cropped(ours, 0, 0, ours.width, theirs.height))
+    theirs = without_text(theirs)
+    assert ours == theirs, (
+        f"{saved.name} differs from the Linux program's drawing {bmp.difference(ours, theirs)}")
+    if not extra:
+        assert saved.read_bytes()[:54] == linux.read_bytes()[:54], f"{saved.name}: headers"
+
+
+def confirm(window, timeout=10):
+    """Presses Enter in the window until it has gone: a key that comes while Wine
+    is still activating the window may reach none of its buttons."""
+    deadline = time.monotonic() + timeout
+    while window.is_shown():
+        assert time.monotonic() < deadline, f"{window} still shown {timeout} s after Enter"
+        window.key("Return")
+        try:
+            wait_for(f"{window} closed", lambda: not window.is_shown(), timeout=2)
+        except AssertionError:
+            pass
+
+
+def error_box_text(app, others, start):
+    """The text of the error box that shows beside the windows others, once it
+    begins with start; the box is then closed with Enter."""
+    error_box = app.wait_window("Inkfolio", besides=others)
+    text = message_in(error_box, start)
+    confirm(error_box)
+    return text
+
+
+def add_default_queue():
+    """The queue that tests/print/with-cups.sh makes without --no-queue."""
+    folder, page = os.environ["INKFOLIO_CUPS_DIR"], os.environ["INKFOLIO_PRINT_OUT"]
+    run("lpadmin", "-p", "inkfolio-test", "-E", "-v", f"file:{page}",
+        "-P", os.path.join(folder, "passthrough.ppd"))
+    run("lpadmin", "-d", "inkfolio-test")
 
 
 def files_of_the_program(prefix):
@@ -150,7 +326,9 @@ def main(installer):
         assert (prefix / START_MENU_ENTRY).is_file(), "no entry in the Start menu"
         assert UNINSTALL_KEY in (prefix / "system.reg").read_text(), "not in installed programs"
 
-        windows_bmp = pathlib.Path(folder) / "windows.bmp"
+        picture = pathlib.Path(folder) / "picture.bmp"
+        picture.write_bytes(bmp.encode24(PICTURE))
+        saves = [pathlib.Path(folder) / f"windows-{i}.bmp" for i in (1, 2)]
         with WindowsApp(windows_path(program), env) as app:
             title = app.wait_window("Inkfolio", timeout=60)
             # Wine frames the window for a Windows caption, the window manager with its
@@ -159,46 +337,54 @@ def main(installer):
             title.click(212, 200)
             editor = app.wait_window("Inkfolio", besides=[title], timeout=20)
             wait_for("the editor maximised", editor.is_maximised)
-            draw_on_a_new_drawing(app, editor)
-            save_drawing(app, editor, windows_bmp)
+            editor = use_every_command(app, title, editor, picture, saves, windows_path)
 
             missing = windows_path(pathlib.Path(folder) / "missing.bmp")
-            choose_from_file_menu(editor, OPEN)
+            choose_from_file_menu(app, editor, OPEN)
             dialog = app.wait_window("Открыть")
             dialog.key("ctrl+a", "BackSpace")
             dialog.type(missing)
             dialog.key("Return")
             app.wait_gone(dialog)
-            error_box = app.wait_window("Inkfolio", besides=[title, editor])
-            text = message_in(error_box, "Cannot open file")
+            text = error_box_text(app, [title, editor], "Cannot open file")
             # tesseract reads the path's backslashes as it likes.
             assert re.search(r"Cannot open file .*missing", text), f"error box: {text}"
             # Wine's words for ERROR_FILE_NOT_FOUND; tesseract may read "not" as "net".
             assert re.search(r"File \w+ found", text), f"not the system's reason: {text}"
-            error_box.key("Return")
-            app.wait_gone(error_box)
 
             editor.click(*ABOUT_MENU_AT)
             about = app.wait_window('О программе "Inkfolio"')
-            about.key("Return")
+            # Under Wine, once the editor has been through its commands, Enter no
+            # longer reaches the About window's OK button; the user clicks it.
+            about.click(*ABOUT_OK_AT)
             app.wait_gone(about)
 
-            # Wine's printer driver sends PostScript, which the queue's filters turn into PDF.
-            choose_from_file_menu(editor, PRINT)
-            page = printed_page(os.environ["INKFOLIO_PRINT_OUT"])
-            choose_from_file_menu(editor, EXIT)
+            # CUPS has no queue yet, so Wine installed no printer.
+            choose_from_file_menu(app, editor, PRINT)
+            no_printer = "There is no default printer currently selected"
+            error_box_text(app, [title, editor], no_printer)
+            choose_from_file_menu(app, editor, EXIT)
             assert app.wait_exit(20) == 0, "Exit did not end the program cleanly"
 
-        drawing = bmp.read(windows_bmp)
-        # One drawing pixel a dot of the queue's 600 dots an inch.
-        assert page == (1, [(drawing.width, drawing.height, 600, 600)]), f"printed {page}"
+        for saved, linux in zip(saves, linux_drawings(folder, picture)):
+            assert_same_drawing(saved, linux)
 
-        linux_bmp = linux_drawing(folder)
-        saved = windows_bmp.read_bytes()
-        assert saved == linux_bmp, (
-            f"Save under Wine wrote {len(saved)} bytes ({drawing.width} wide), "
-            f"the Linux program {len(linux_bmp)}"
-        )
+        # Wine takes the printers from CUPS as the program starts.
+        add_default_queue()
+        with WindowsApp(windows_path(program), env) as app:
+            title = app.wait_window("Inkfolio", timeout=60)
+            title.click(212, 200)
+            editor = app.wait_window("Inkfolio", besides=[title], timeout=20)
+            draw_on_a_new_drawing(app, editor)
+            # Wine's printer driver sends PostScript, which the queue's filters turn into PDF.
+            choose_from_file_menu(app, editor, PRINT)
+            page = printed_page(os.environ["INKFOLIO_PRINT_OUT"])
+            choose_from_file_menu(app, editor, EXIT)
+            assert app.wait_exit(20) == 0, "Exit did not end the program cleanly"
+        # One drawing pixel a dot of the queue's 600 dots an inch; the second drawing
+        # saved has New's size too.
+        drawing = bmp.read(saves[1])
+        assert page == (1, [(drawing.width, drawing.height, 600, 600)]), f"printed {page}"
 
         wine(env, str(prefix / PROGRAM_FILES / "uninstall.exe"), "/S")
         left = files_of_the_program(prefix)
