@@ -7,7 +7,8 @@
 # Installs the Debian packages it needs that are missing. Builds a static Qt for
 # Windows from Debian's source of qt6-base once, with Debian's own Qt as host tools,
 # and keeps it in ${XDG_CACHE_HOME:-~/.cache}/inkfolio/qt-VERSION-KEY, where KEY
-# follows from Qt's options and the toolchain file, so later runs reuse it.
+# follows from Qt's options, the toolchain file and our patches of Qt (qt-patches/),
+# so later runs reuse it.
 # --qt-only stops once that Qt is there. JOBS (default: the number of processors)
 # limits parallel jobs.
 set -euo pipefail
@@ -56,7 +57,8 @@ qt_options=(
     -DFEATURE_system_pcre2=OFF -DFEATURE_system_doubleconversion=OFF
     -DFEATURE_system_harfbuzz=OFF
 )
-qt_key=$( (printf '%s\n' "${qt_options[@]}" && cat "$toolchain") | sha256sum | cut -c1-12)
+qt_key=$( (printf '%s\n' "${qt_options[@]}" && cat "$toolchain" "$here"/qt-patches/*.patch) |
+    sha256sum | cut -c1-12)
 qt_cache=${XDG_CACHE_HOME:-$HOME/.cache}/inkfolio
 qt=$qt_cache/qt-$qt_version-$qt_key
 
@@ -93,6 +95,11 @@ fetch_qt_source() {
         return 1
     }
     (cd "$dir" && dpkg-source -x ./qt6-base_*.dsc qtbase) >&2
+    # Our own fixes of Qt's faults that show on Windows (qt-patches/*.patch).
+    local patch
+    for patch in "$here"/qt-patches/*.patch; do
+        patch -d "$dir/qtbase" -p1 --forward <"$patch" >&2
+    done
 }
 
 # Qt's licence and the notices of the code it carries, which the installer shows.
@@ -136,6 +143,11 @@ ninja -C "$host" -j "$jobs" picture2bmp >&2
 # The program links the compiler's run-time libraries statically, so it needs no
 # DLL beside it.
 program=$build/program
+# CMake keeps the Qt it found first, so a build made against another Qt (other
+# options or patches) starts afresh.
+if [[ -f $program/CMakeCache.txt ]] && ! grep -q "^Qt6_DIR:PATH=$qt/" "$program/CMakeCache.txt"; then
+    rm -rf "$program"
+fi
 # Qt's own toolchain file wraps ours and finds Qt and its host tools.
 cmake -S "$root" -B "$program" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" -DCMAKE_BUILD_TYPE=Release -DCMAKE_EXE_LINKER_FLAGS="-static" -DINKFOLIO_BENCH=OFF \

@@ -1,8 +1,8 @@
 """The Windows installer tried under Wine as a Windows user meets it: it installs
 silently into a fresh prefix; the installed program shows its title window
 centred and a click opens the maximised editor. There every command of the
-panel and the menu but Font is used once (New, brush, pen, eraser, colour,
-rectangle, text, Open of a picture placed at the next press, Back, Save; the
+panel and the menu is used once (New, brush, pen, eraser, colour, rectangle,
+font, text, Open of a picture placed at the next press, Back, Save; the
 editor closed with Alt+F4 and opened again), and each Save writes the same BMP
 file as the Linux program driven through the same steps; Open of a missing file
 shows the system's own reason in the error box, About opens, Print with no
@@ -44,7 +44,8 @@ ABOUT_OK_AT = (144 + 44, 210 + 14)  # the middle of the About window's OK button
 DESIGNED_WIDTH = 801
 # The tool panel's buttons (70 by 70) and memo, by their top-left corner on the panel.
 PANEL = dict(pen=(104, 13), colour=(8, 89), eraser=(104, 89), new=(8, 224), open=(104, 224),
-             rectangle=(8, 300), back=(104, 300), memo=(8, 384), write=(8, 496))
+             rectangle=(8, 300), back=(104, 300), memo=(8, 384), write=(8, 496),
+             font=(100, 496))
 WHITE = (255, 255, 255)
 PROGRAM_FILES = "drive_c/Program Files/Inkfolio"
 START_MENU_ENTRY = "drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Inkfolio.lnk"
@@ -214,7 +215,10 @@ def use_every_command(app, title, editor, picture, saves, name_of):
 
     click_panel(editor, top, "memo")
     editor.type(TEXT)
-    # The Font button is left out: under Wine its dialog ends the program as it opens.
+    click_panel(editor, top, "font")
+    dialog = app.wait_window("Выбор шрифта")
+    dialog.key("Return")  # the font it opens at
+    app.wait_gone(dialog)
     click_panel(editor, top, "write")
     editor.click(*at(*TEXT_AT))
     wait_colour(editor, at(*TEXT_AT), WHITE)  # the text's box, on the rectangle
