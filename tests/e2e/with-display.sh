@@ -37,6 +37,13 @@ stop_processes() {
 
 stop_all() {
     stop_processes
+    # The services that a session bus started leave once it has gone, and may still
+    # be writing their settings here meanwhile.
+    local tries
+    for ((tries = 0; tries < 50; tries++)); do
+        rm -rf "$work" 2>/dev/null && return
+        sleep 0.05
+    done
     rm -rf "$work"
 }
 trap stop_all EXIT
@@ -90,6 +97,16 @@ start_window_manager() {
     esac
     spawn "${private_home[@]}" "${command[@]}" >"$work/$desktop.log" 2>&1
     wait_until "${pids[-1]}" wm_announced || { report "$desktop" && return 1; }
+    # icewm's task bar takes its strip of the screen a moment after icewm announces itself.
+    if [[ $desktop == icewm ]]; then
+        wait_until "${pids[-1]}" task_bar_placed || { report "$desktop" && return 1; }
+    fi
+}
+
+task_bar_placed() {
+    local area
+    area=$(xprop -root _NET_WORKAREA 2>/dev/null) || return 1
+    [[ $area == *=* && $area != *"= 0, 0, ${screen%x*}, ${screen#*x}"* ]]
 }
 
 # Starts Xvfb and the window manager on a free display; fails, saying why, when either does
