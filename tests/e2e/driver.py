@@ -159,11 +159,11 @@ class Window:
         while self.is_shown():
             if time.monotonic() > deadline:
                 raise AssertionError(f"{self} still shown {timeout} s after Alt+F4")
-            self.key("alt+F4")
             try:
+                self.key("alt+F4")
                 wait_for(f"{self} closed", lambda: not self.is_shown(), timeout=2)
             except AssertionError:
-                pass
+                pass  # closing meanwhile, or still shown: look again
 
     def screenshot(self, path):
         run("import", "-window", self.id, path)

@@ -232,7 +232,7 @@ def use_every_command(app, title, editor, picture, saves, name_of):
 
     click_panel(editor, top, "back")
     wait_colour(editor, inside, WHITE)
-    editor.close()
+    editor.close(timeout=30)  # Wine may be slow to hand the close on
     title.click(212, 200)
     editor = app.wait_window("Inkfolio", besides=[title], timeout=20)
     wait_for("the editor shown again as it was closed", lambda: restored(editor))
