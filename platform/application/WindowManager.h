@@ -17,14 +17,12 @@ enum class FrameFunctions {
 };
 
 // Asks the window manager for functions from now on; the window's buttons stay those of its
-// flags. Does nothing where the window system has no
-// such request (Wayland).
+// flags. Does nothing where the window system has no such request (Wayland).
 void askFrameFunctions(QWidget& window, FrameFunctions functions);
 
 // The frame's extents as the window manager reports them (_NET_FRAME_EXTENTS), in the
-// program's own pixels, where Qt's own
-// reading of the window tree can be wrong (fluxbox's title bar lies outside the window that
-// holds the client); Qt's reading where there is no such report.
+// program's own pixels, where Qt's own reading of the window tree can be wrong (fluxbox's title
+// bar lies outside the window that holds the client); Qt's reading where there is no such report.
 QMargins frameExtents(const QWindow& window);
 
 // Whether the X server that DISPLAY names answers (false where there is no X11).

@@ -5,8 +5,6 @@
 // program takes it whenever one answers and the user has chosen no platform (QT_QPA_PLATFORM
 // unset); QT_QPA_PLATFORM=wayland runs it natively, and so does a session without an X server.
 
-#include <QByteArray>
-
 // Qt's platform for this run, decided before the application object is made. The environment
 // is the user's again once it is made, so that programs started from here see their own choice.
 class WindowSystemChoice {

@@ -8,11 +8,10 @@ namespace {
 
 // The label as a screen reader reads it, a picture or a text as Qt reads any label, and with
 // the "Press" action that clicks it.
+// The role follows what the label shows now: a picture may come after the interface is made.
 class AccessibleClickLabel : public QAccessibleWidget {
 public:
-    explicit AccessibleClickLabel(ClickLabel* label)
-        : QAccessibleWidget(label, label->pixmap().isNull() ? QAccessible::StaticText
-                                                            : QAccessible::Graphic) {}
+    explicit AccessibleClickLabel(ClickLabel* label) : QAccessibleWidget(label) {}
 
     QAccessible::Role role() const override {
         return label()->pixmap().isNull() ? QAccessible::StaticText : QAccessible::Graphic;

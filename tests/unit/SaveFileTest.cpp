@@ -290,28 +290,6 @@ TEST_F(Save, FolderThatTakesNoNewFilesHasItsFilesWrittenInPlace) {
     ::chmod(QFile::encodeName(folder), 0755);
 }
 
-// In a sticky folder (as /tmp is) a user may add files but not replace another
-// user's, which the user may still write in place.
-TEST_F(Save, OthersFileInAStickyFolderIsWrittenInPlace) {
-    if (geteuid() != 0)
-        GTEST_SKIP() << "needs a file of another user";
-    const QString folder = path("sticky");
-    ASSERT_TRUE(QDir().mkpath(folder));
-    ASSERT_EQ(::chmod(QFile::encodeName(folder), 01777), 0);
-    const QString file = folder + "/a.bmp";
-    writeFile(file, "old");
-    ASSERT_EQ(::chmod(QFile::encodeName(file), 0666), 0);
-    const ino_t inode = statusOf(file).st_ino;
-
-    const Outcome run = bmpconv(input(), file, {.asOrdinaryUser = true});
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.errors, "");
-    EXPECT_EQ(contents(file), encoded);
-    EXPECT_EQ(statusOf(file).st_ino, inode);
-    EXPECT_EQ(statusOf(file).st_uid, 0u);
-    EXPECT_EQ(entries(folder), QStringList({"a.bmp"}));
-}
-
 // ---------------------------------------------------------------------------
 // Pipes and devices
 
@@ -676,17 +654,28 @@ TEST_F(Save, AttributeTheNewFileCannotCarryMakesSaveWriteInPlace) {
     EXPECT_EQ(entries(folder), QStringList({"p.bmp"}));
 }
 
-// A file of another owner that the user may write, in a folder where anyone
-// may replace files: a new file could not belong to that owner.
-TEST_F(Save, OthersWritableFileKeepsItsOwner) {
+// A file of another owner that the user may write, in a folder where the user
+// may add files but not replace another user's (sticky, as /tmp is), or where
+// anyone may replace files but a new file could not belong to that owner: it is
+// written in place, as a plain write writes it, and keeps its owner.
+struct OthersFile {
+    const char* name;
+    mode_t folderMode;
+    uid_t owner;
+};
+
+class OthersWritableFile : public Save, public testing::WithParamInterface<OthersFile> {};
+
+TEST_P(OthersWritableFile, IsWrittenInPlaceAndKeepsItsOwner) {
     if (geteuid() != 0)
         GTEST_SKIP() << "needs a file of another user";
-    const QString folder = path("open");
+    const OthersFile& others = GetParam();
+    const QString folder = path("shared");
     ASSERT_TRUE(QDir().mkpath(folder));
-    ASSERT_EQ(::chmod(QFile::encodeName(folder), 0777), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder), others.folderMode), 0);
     const QString file = folder + "/a.bmp";
     writeFile(file, "old");
-    ASSERT_EQ(::chown(QFile::encodeName(file), 1000, 1000), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(file), others.owner, others.owner), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(file), 0666), 0);
     const ino_t inode = statusOf(file).st_ino;
 
@@ -696,11 +685,18 @@ TEST_F(Save, OthersWritableFileKeepsItsOwner) {
     EXPECT_EQ(contents(file), encoded);
     const struct stat after = statusOf(file);
     EXPECT_EQ(after.st_ino, inode);
-    EXPECT_EQ(after.st_uid, 1000u);
-    EXPECT_EQ(after.st_gid, 1000u);
+    EXPECT_EQ(after.st_uid, others.owner);
+    EXPECT_EQ(after.st_gid, others.owner);
     EXPECT_EQ(after.st_mode & 07777, 0666u);
     EXPECT_EQ(entries(folder), QStringList({"a.bmp"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Folders, OthersWritableFile,
+                         testing::Values(OthersFile{"InAStickyFolder", 01777, 0},
+                                         OthersFile{"InAFolderOpenToAll", 0777, 1000}),
+                         [](const testing::TestParamInfo<OthersFile>& folder) {
+                             return std::string(folder.param.name);
+                         });
 
 // ---------------------------------------------------------------------------
 // Symbolic links
