@@ -27,7 +27,6 @@ public:
         : QObject(&window), window_(window), target_(std::move(target)),
           untilPainted_(untilPainted) {
         setObjectName(placerName);
-        recheck_.setInterval(50);
         recheck_.setSingleShot(true);
         connect(&recheck_, &QTimer::timeout, this, [this] { settle(true); });
         window.installEventFilter(this);
@@ -68,7 +67,14 @@ private:
             --correctionsLeft_;
             handle->setPosition(wanted + border);
         } else if ((painted || !untilPainted_) && !margins.isNull()) {
-            deleteLater();
+            if (untilPainted_ && !lookedAgain_) {
+                // A window manager may give the new frame its extents a moment after it
+                // painted the window in it (xfwm4): one more look once it has settled.
+                lookedAgain_ = true;
+                recheck_.start(lookAgainAfter);
+            } else if (!recheck_.isActive()) {
+                deleteLater();
+            }
         } else if (painted) {
             waitingForFrame_ = true;
             recheckSoon();
@@ -77,7 +83,7 @@ private:
 
     void recheckSoon() {
         --unframedChecksLeft_;
-        recheck_.start();
+        recheck_.start(unframedRecheckAfter);
     }
 
     QWidget& window_;
@@ -85,6 +91,8 @@ private:
     const bool untilPainted_;
     int correctionsLeft_ = 4; // a window manager that overrules the position is not fought
     bool waitingForFrame_ = false;
+    bool lookedAgain_ = false;
+    static constexpr int unframedRecheckAfter = 50, lookAgainAfter = 250; // milliseconds
     int unframedChecksLeft_ = 20;
     QTimer recheck_;
 };
