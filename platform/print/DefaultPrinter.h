@@ -13,15 +13,17 @@ class QPrinter;
 class DefaultPrinter {
 public:
     // Raises PlatformError: "There is no default printer currently selected",
-    // "Printer selected is not valid", or "Printing in progress" when called
-    // again while an earlier page is still being handed to the spooler.
+    // "Printer selected is not valid", "Printing in progress" when called
+    // again while an earlier page is still being handed to the spooler, or the
+    // system's reason when the spooler refuses the page or does not answer.
     void printPage(const QImage& picture);
 
 private:
     QString selectedPrinter();
     // The selected printer with its own settings: its default paper, at its
-    // default resolution.
-    void setUp(QPrinter& printer);
+    // default resolution across the page. Gives the resolution across and
+    // down, in dots per inch.
+    QSize setUp(QPrinter& printer);
 
     std::optional<QStringList> installedPrinters_; // read at the first look-up only
     QString selected_;

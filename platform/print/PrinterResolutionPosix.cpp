@@ -1,64 +1,32 @@
 #include "platform/print/PrinterResolution.h"
 
+#include "platform/print/CupsLibrary.h"
+
 #include <QByteArray>
-#include <QLibrary>
 #include <QList>
 #include <QRegularExpression>
-#include <cups/cups.h>
 #include <memory>
-#include <type_traits>
 
 namespace {
 
-// The part of the CUPS library that Print needs, loaded at the first Print and not at
-// start-up, where the library and the ones it brings (TLS, Kerberos, Avahi) would cost every
-// run its time and memory. Qt's print support loads it then anyway.
-struct CupsLibrary {
-    decltype(&cupsGetNamedDest) getNamedDest;
-    decltype(&cupsFreeDests) freeDests;
-    decltype(&cupsGetOption) getOption;
-    decltype(&cupsCopyDestInfo) copyDestInfo;
-    decltype(&cupsFreeDestInfo) freeDestInfo;
-    decltype(&cupsFindDestDefault) findDestDefault;
-    decltype(&ippGetResolution) getResolution;
-};
-
-// Null when the library or one of its functions is missing.
-const CupsLibrary* cupsLibrary() {
-    static const std::optional<CupsLibrary> loaded = []() -> std::optional<CupsLibrary> {
-        QLibrary library(QStringLiteral("cups"), 2);
-        const auto resolve = [&](auto& function, const char* name) {
-            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(
-                library.resolve(name));
-            return function != nullptr;
-        };
-        CupsLibrary cups{};
-        const bool complete = resolve(cups.getNamedDest, "cupsGetNamedDest") &&
-                              resolve(cups.freeDests, "cupsFreeDests") &&
-                              resolve(cups.getOption, "cupsGetOption") &&
-                              resolve(cups.copyDestInfo, "cupsCopyDestInfo") &&
-                              resolve(cups.freeDestInfo, "cupsFreeDestInfo") &&
-                              resolve(cups.findDestDefault, "cupsFindDestDefault") &&
-                              resolve(cups.getResolution, "ippGetResolution");
-        return complete ? std::optional(cups) : std::nullopt;
-    }();
-    return loaded ? &*loaded : nullptr;
-}
-
-std::optional<int> dotsPerInch(int dots, ipp_res_t units) {
-    if (dots <= 0)
+std::optional<QSize> dotsPerInch(int across, int down, ipp_res_t units) {
+    if (across <= 0 || down <= 0)
         return {};
-    return units == IPP_RES_PER_CM ? qRound(dots * 2.54) : dots;
+    const QSize dots(across, down);
+    return units == IPP_RES_PER_CM ? dots * 2.54 : dots;
 }
 
-// A resolution as CUPS writes it in an option: "600dpi", "600x300dpi" or "236dpcm".
-std::optional<int> parsedResolution(const char* text) {
-    static const QRegularExpression form(QStringLiteral("^(\\d{1,6})(?:x\\d{1,6})?(dpi|dpcm)$"));
+// A resolution as CUPS writes it in an option: "600dpi", "600x300dpi" (across, then
+// down) or "236dpcm".
+std::optional<QSize> parsedResolution(const char* text) {
+    static const QRegularExpression form(QStringLiteral("^(\\d{1,6})(?:x(\\d{1,6}))?(dpi|dpcm)$"));
     const QRegularExpressionMatch match = form.match(QString::fromLatin1(text));
     if (!match.hasMatch())
         return {};
-    return dotsPerInch(match.captured(1).toInt(),
-                       match.captured(2) == u"dpcm" ? IPP_RES_PER_CM : IPP_RES_PER_INCH);
+    const int across = match.captured(1).toInt();
+    const int down = match.hasCaptured(2) ? match.captured(2).toInt() : across;
+    return dotsPerInch(across, down,
+                       match.captured(3) == u"dpcm" ? IPP_RES_PER_CM : IPP_RES_PER_INCH);
 }
 
 } // namespace
@@ -68,7 +36,7 @@ std::optional<int> parsedResolution(const char* text) {
 // "printer-resolution" for IPP's); where they name none, the queue's
 // printer-resolution-default, which the scheduler takes from the PPD. Qt names
 // an instance of a queue "queue/instance".
-std::optional<int> defaultResolution(const QString& printerName) {
+std::optional<QSize> defaultResolution(const QString& printerName) {
     const CupsLibrary* cups = cupsLibrary();
     if (!cups)
         return {};
@@ -81,7 +49,7 @@ std::optional<int> defaultResolution(const QString& printerName) {
         return {};
     for (const char* option : {"Resolution", "printer-resolution"})
         if (const char* value = cups->getOption(option, dest->num_options, dest->options))
-            if (const std::optional<int> dpi = parsedResolution(value))
+            if (const std::optional<QSize> dpi = parsedResolution(value))
                 return dpi;
     const std::unique_ptr<cups_dinfo_t, void (*)(cups_dinfo_t*)> info(
         cups->copyDestInfo(CUPS_HTTP_DEFAULT, dest.get()), cups->freeDestInfo);
@@ -93,5 +61,5 @@ std::optional<int> defaultResolution(const QString& printerName) {
     int vertical = 0;
     ipp_res_t units = IPP_RES_PER_INCH;
     const int horizontal = cups->getResolution(resolution, 0, &vertical, &units);
-    return dotsPerInch(horizontal, units);
+    return dotsPerInch(horizontal, vertical, units);
 }

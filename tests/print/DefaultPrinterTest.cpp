@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QTimer>
 #include <QtTest>
+#include <cerrno>
+#include <optional>
 
 namespace {
 
@@ -49,10 +51,13 @@ private slots:
     void printWhileAPageIsHandedOver();
     void printerKeptForTheRun();
     void printerGoneIsNotValid();
+    void queueThatRejectsJobs();
+    void silentScheduler_data();
+    void silentScheduler();
 
 private:
     void printAndWait(DefaultPrinter& printer, const QImage& picture, const QString& queue);
-    void expectAtOneDotAPixel(const QString& page, const QImage& picture, int dpi, QPoint corner);
+    void expectAtOneDotAPixel(const QString& page, const QImage& picture, QSize dpi, QPoint corner);
 };
 
 void DefaultPrinterTest::init() {
@@ -67,7 +72,7 @@ void DefaultPrinterTest::cleanup() {
 
 // Rendered at the printer's resolution, the page shows the picture unchanged
 // at the printable area's corner, on white.
-void DefaultPrinterTest::expectAtOneDotAPixel(const QString& page, const QImage& picture, int dpi,
+void DefaultPrinterTest::expectAtOneDotAPixel(const QString& page, const QImage& picture, QSize dpi,
                                               QPoint corner) {
     constexpr int margin = 10;
     const QRect area = QRect(corner, picture.size()).marginsAdded({margin, margin, margin, margin});
@@ -99,7 +104,8 @@ void DefaultPrinterTest::pictureAtOneDotAPixel() {
     QCOMPARE(embedded.size(), 1);
     QCOMPARE(embedded[0], picture);
 
-    expectAtOneDotAPixel(page, picture, printerDpi, QPoint(printableCorner, printableCorner));
+    expectAtOneDotAPixel(page, picture, QSize(printerDpi, printerDpi),
+                         QPoint(printableCorner, printableCorner));
 }
 
 // A printer that offers several resolutions and paper sizes (choices.ppd: 300
@@ -109,54 +115,81 @@ void DefaultPrinterTest::pictureAtOneDotAPixel() {
 // set with lpadmin, and the user's own with lpoptions, give the resolution as
 // they give the paper; where they name no resolution that can be read, the
 // PPD's default holds. A4's printable area starts a quarter inch from the top
-// and the left.
+// and the left. Dots taller than wide (600 across by 300 down, from the queue's
+// options or from a PPD that has only those, oblong.ppd) get one drawing pixel
+// each in both directions.
 void DefaultPrinterTest::defaultsOfAPrinterWithChoices_data() {
+    QTest::addColumn<QString>("ppd");
     QTest::addColumn<QList<QStringList>>("commands");
     QTest::addColumn<QString>("paper");
-    QTest::addColumn<int>("dpi");
+    QTest::addColumn<QSize>("dpi");
     QTest::addColumn<QPoint>("corner");
 
+    const QString choices = QStringLiteral("choices.ppd");
     const QString a4 = QStringLiteral("595 x 842 pts (A4)");
+    const QSize dpi300(300, 300);
+    const QSize dpi600(600, 600);
+    const QSize oblong(600, 300);
     const QPoint quarterInchAt300(75, 75);
     const QPoint quarterInchAt600(150, 150);
+    const QPoint quarterInchOblong(150, 75);
     QTest::newRow("the PPD's defaults")
-        << QList<QStringList>{} << QStringLiteral("612 x 792 pts (letter)") << 300
+        << choices << QList<QStringList>{} << QStringLiteral("612 x 792 pts (letter)") << dpi300
         << QPoint(75, 150);
     QTest::newRow("queue's defaults")
+        << choices
         << QList<QStringList>{{"lpadmin", "-p", "choices", "-o", "Resolution-default=600dpi", "-o",
                                "PageSize-default=A4"}}
-        << a4 << 600 << quarterInchAt600;
+        << a4 << dpi600 << quarterInchAt600;
     QTest::newRow("user's options")
+        << choices
         << QList<QStringList>{{"lpoptions", "-p", "choices", "-o", "Resolution=600dpi", "-o",
                                "PageSize=A4"}}
-        << a4 << 600 << quarterInchAt600;
+        << a4 << dpi600 << quarterInchAt600;
     QTest::newRow("user's options over the queue's")
+        << choices
         << QList<QStringList>{{"lpadmin", "-p", "choices", "-o", "Resolution-default=600dpi"},
                               {"lpoptions", "-p", "choices", "-o", "Resolution=300dpi", "-o",
                                "PageSize=A4"}}
-        << a4 << 300 << quarterInchAt300;
+        << a4 << dpi300 << quarterInchAt300;
     QTest::newRow("user's option of IPP's name")
+        << choices
         << QList<QStringList>{{"lpoptions", "-p", "choices", "-o", "printer-resolution=600dpi",
                                "-o", "PageSize=A4"}}
-        << a4 << 600 << quarterInchAt600;
+        << a4 << dpi600 << quarterInchAt600;
     QTest::newRow("user's default instance")
+        << choices
         << QList<QStringList>{{"lpoptions", "-p", "choices/fine", "-o", "Resolution=600dpi", "-o",
                                "PageSize=A4"},
                               {"lpoptions", "-d", "choices/fine"}}
-        << a4 << 600 << quarterInchAt600;
+        << a4 << dpi600 << quarterInchAt600;
     QTest::newRow("unreadable resolution")
+        << choices
         << QList<QStringList>{{"lpoptions", "-p", "choices", "-o", "Resolution=fine", "-o",
                                "PageSize=A4"}}
-        << a4 << 300 << quarterInchAt300;
+        << a4 << dpi300 << quarterInchAt300;
+    QTest::newRow("user's option of oblong dots")
+        << choices
+        << QList<QStringList>{{"lpoptions", "-p", "choices", "-o", "Resolution=600x300dpi", "-o",
+                               "PageSize=A4"}}
+        << a4 << oblong << quarterInchOblong;
+    QTest::newRow("queue's default of oblong dots")
+        << choices
+        << QList<QStringList>{{"lpadmin", "-p", "choices", "-o", "Resolution-default=600x300dpi",
+                               "-o", "PageSize-default=A4"}}
+        << a4 << oblong << quarterInchOblong;
+    QTest::newRow("PPD of oblong dots") << QStringLiteral("oblong.ppd") << QList<QStringList>{}
+                                        << a4 << oblong << quarterInchOblong;
 }
 
 void DefaultPrinterTest::defaultsOfAPrinterWithChoices() {
+    QFETCH(const QString, ppd);
     QFETCH(const QList<QStringList>, commands);
     QFETCH(const QString, paper);
-    QFETCH(const int, dpi);
+    QFETCH(const QSize, dpi);
     QFETCH(const QPoint, corner);
     const QString queue = QStringLiteral("choices");
-    spooler::addQueue(queue, QStringLiteral("choices.ppd"));
+    spooler::addQueue(queue, ppd);
     spooler::makeDefault(queue);
     for (const QStringList& command : commands)
         spooler::run(command.first(), command.mid(1));
@@ -178,7 +211,7 @@ void DefaultPrinterTest::emptyPictureGivesABlankPage() {
     const QString page = spooler::pageFile(testQueue);
     QCOMPARE(spooler::pdfInfo(page).value("Pages"), "1");
     QVERIFY(spooler::embeddedPictures(page).isEmpty());
-    const QImage rendered = spooler::renderedPage(page, 20, {});
+    const QImage rendered = spooler::renderedPage(page, QSize(20, 20), {});
     QImage white(rendered.size(), QImage::Format_RGB32);
     white.fill(Qt::white);
     QCOMPARE(rendered, white);
@@ -222,6 +255,57 @@ void DefaultPrinterTest::printerGoneIsNotValid() {
     QCOMPARE(spooler::printError(printer, testPicture()), QString(Messages::printerNotValid));
     QVERIFY(spooler::idle());
     QCOMPARE(spooler::completedJobs(testQueue), before);
+}
+
+// A default queue that rejects jobs (cupsreject) gets none, and Print says why
+// in the scheduler's own words; once it accepts them again, Print goes through.
+void DefaultPrinterTest::queueThatRejectsJobs() {
+    const QString refusing = QStringLiteral("refusing");
+    spooler::addQueue(refusing);
+    spooler::makeDefault(refusing);
+    spooler::run(QStringLiteral("cupsreject"), {refusing});
+    DefaultPrinter printer;
+    QCOMPARE(spooler::printError(printer, testPicture()),
+             QStringLiteral("Destination \"refusing\" is not accepting jobs."));
+    QVERIFY(spooler::idle());
+    QCOMPARE(spooler::completedJobs(refusing), 0);
+
+    spooler::run(QStringLiteral("cupsaccept"), {refusing});
+    printAndWait(printer, testPicture(), refusing);
+}
+
+// A scheduler that stops answering (SIGSTOP), before Print or while the page
+// is drawn and handed over: window events go on being dispatched, Print gives
+// up with the system's reason, and once the scheduler goes on it prints nothing
+// of that Print, while the next one goes through.
+void DefaultPrinterTest::silentScheduler_data() {
+    QTest::addColumn<bool>("stopWhileHandingOver");
+    QTest::newRow("stopped before Print") << false;
+    QTest::newRow("stopped while the page is handed over") << true;
+}
+
+void DefaultPrinterTest::silentScheduler() {
+    QFETCH(const bool, stopWhileHandingOver);
+    const int before = spooler::completedJobs(testQueue);
+    DefaultPrinter printer;
+    std::optional<spooler::StoppedScheduler> stopped;
+    if (stopWhileHandingOver)
+        QTimer::singleShot(0, [&] { stopped.emplace(); });
+    else
+        stopped.emplace();
+    bool eventsWhileStopped = false;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout,
+            [&] { eventsWhileStopped = eventsWhileStopped || stopped.has_value(); });
+    ticker.start(100);
+
+    QCOMPARE(spooler::printError(printer, testPicture()), systemErrorDescription(ETIMEDOUT));
+    QVERIFY(stopped.has_value());
+    QVERIFY(eventsWhileStopped);
+    ticker.stop();
+    stopped.reset();
+    printAndWait(printer, testPicture(), testQueue);
+    QCOMPARE(spooler::completedJobs(testQueue), before + 1);
 }
 
 QTEST_MAIN(DefaultPrinterTest)

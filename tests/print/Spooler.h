@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 
 namespace spooler {
 
@@ -80,6 +81,23 @@ inline void keepOnly(const QStringList& kept) {
         makeDefault(kept.first());
 }
 
+// The scheduler stopped (SIGSTOP) for as long as this lives, and continued
+// however the test ends.
+class StoppedScheduler {
+public:
+    StoppedScheduler() { signal(SIGSTOP); }
+    ~StoppedScheduler() { signal(SIGCONT); }
+    StoppedScheduler(const StoppedScheduler&) = delete;
+    StoppedScheduler& operator=(const StoppedScheduler&) = delete;
+
+private:
+    static void signal(int number) {
+        const pid_t scheduler = pid_t(qEnvironmentVariableIntValue("INKFOLIO_CUPSD_PID"));
+        if (scheduler <= 0 || ::kill(scheduler, number) != 0)
+            QTest::qFail("the scheduler cannot be signalled", __FILE__, __LINE__);
+    }
+};
+
 // Jobs not yet written out.
 inline bool idle() {
     return run(QStringLiteral("lpstat"), {QStringLiteral("-o")}).isEmpty();
@@ -124,12 +142,14 @@ inline QList<QImage> embeddedPictures(const QString& pdf) {
     return pictures;
 }
 
-// The first page rendered at dpi, only the part within area (in dots at that resolution).
-inline QImage renderedPage(const QString& pdf, int dpi, const QRect& area) {
+// The first page rendered at dpi across and down, only the part within area (in
+// dots at that resolution).
+inline QImage renderedPage(const QString& pdf, QSize dpi, const QRect& area) {
     QTemporaryDir folder;
     const QString base = folder.filePath(QStringLiteral("page"));
     QStringList arguments{QStringLiteral("-png"), QStringLiteral("-singlefile"),
-                          QStringLiteral("-r"), QString::number(dpi)};
+                          QStringLiteral("-rx"),  QString::number(dpi.width()),
+                          QStringLiteral("-ry"),  QString::number(dpi.height())};
     if (area.isValid())
         arguments += {QStringLiteral("-x"), QString::number(area.x()),
                       QStringLiteral("-y"), QString::number(area.y()),

@@ -13,6 +13,8 @@
 #   INKFOLIO_CUPS_DIR   the scheduler's folder; the PPDs beside this script are
 #                       there, for queues the command adds itself with lpadmin
 #   INKFOLIO_PRINT_OUT  the file the default queue writes
+#   INKFOLIO_CUPSD_PID  the scheduler's process, for tests that stop it (it is
+#                       continued before it is ended)
 #   HOME                an empty folder of its own (no ~/.cups/lpoptions)
 # PRINTER and LPDEST are unset, and CUPS_SERVERROOT points to an empty folder
 # so that the system's client.conf and lpoptions cannot name another default.
@@ -44,6 +46,8 @@ cupsd_pid=
 
 cleanup() {
     if [ -n "$cupsd_pid" ]; then
+        # A stopped scheduler would hold its TERM until continued.
+        kill -CONT "$cupsd_pid" 2>/dev/null || true
         kill "$cupsd_pid" 2>/dev/null || true
         wait "$cupsd_pid" 2>/dev/null || true
     fi
@@ -130,6 +134,7 @@ unset PRINTER LPDEST
 export CUPS_SERVER="$dir/cups.sock" CUPS_SERVERROOT="$dir/client" HOME="$dir/home"
 export INKFOLIO_CUPS_DIR="$dir" INKFOLIO_PRINT_OUT="$dir/out.pdf"
 start_scheduler
+export INKFOLIO_CUPSD_PID="$cupsd_pid"
 if [ "$with_queue" = 1 ]; then
     admin -p "$queue" -E -v "file:$INKFOLIO_PRINT_OUT" -P "$dir/passthrough.ppd"
     admin -d "$queue"
