@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QTimer>
 #include <QtTest>
 #include <cerrno>
@@ -25,6 +26,16 @@ QImage testPicture() {
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x)
             picture.setPixel(x, y, qRgb(x * 2, y * 3, (x * y) & 0xFF));
+    return picture;
+}
+
+// Pixels that no compression makes smaller.
+QImage noise(QSize size) {
+    QImage picture(size, QImage::Format_RGB32);
+    QRandomGenerator random(1);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, random.generate() | 0xFF000000);
     return picture;
 }
 
@@ -274,35 +285,42 @@ void DefaultPrinterTest::queueThatRejectsJobs() {
     printAndWait(printer, testPicture(), refusing);
 }
 
-// A scheduler that stops answering (SIGSTOP), before Print or while the page
-// is drawn and handed over: window events go on being dispatched, Print gives
+// A scheduler that stops answering (SIGSTOP) before Print, as the page is
+// drawn, or while the bytes of a page larger than the socket holds are on their
+// way (a 0 ms timer fires at each dispatch of window events; the scheduler is
+// stopped at the given one): window events go on being dispatched, Print gives
 // up with the system's reason, and once the scheduler goes on it prints nothing
 // of that Print, while the next one goes through.
 void DefaultPrinterTest::silentScheduler_data() {
-    QTest::addColumn<bool>("stopWhileHandingOver");
-    QTest::newRow("stopped before Print") << false;
-    QTest::newRow("stopped while the page is handed over") << true;
+    QTest::addColumn<QImage>("picture");
+    QTest::addColumn<int>("stopAtDispatch");
+    QTest::newRow("stopped before Print") << testPicture() << 0;
+    QTest::newRow("stopped as the page is drawn") << testPicture() << 1;
+    QTest::newRow("stopped while the page is on its way") << noise(QSize(1500, 1500)) << 20;
 }
 
 void DefaultPrinterTest::silentScheduler() {
-    QFETCH(const bool, stopWhileHandingOver);
+    QFETCH(const QImage, picture);
+    QFETCH(const int, stopAtDispatch);
     const int before = spooler::completedJobs(testQueue);
     DefaultPrinter printer;
     std::optional<spooler::StoppedScheduler> stopped;
-    if (stopWhileHandingOver)
-        QTimer::singleShot(0, [&] { stopped.emplace(); });
-    else
+    if (stopAtDispatch == 0)
         stopped.emplace();
-    bool eventsWhileStopped = false;
-    QTimer ticker;
-    connect(&ticker, &QTimer::timeout,
-            [&] { eventsWhileStopped = eventsWhileStopped || stopped.has_value(); });
-    ticker.start(100);
+    int dispatches = 0;
+    bool dispatchedWhileStopped = false;
+    QTimer everyDispatch;
+    connect(&everyDispatch, &QTimer::timeout, [&] {
+        dispatchedWhileStopped = dispatchedWhileStopped || stopped.has_value();
+        if (++dispatches == stopAtDispatch)
+            stopped.emplace();
+    });
+    everyDispatch.start(0);
 
-    QCOMPARE(spooler::printError(printer, testPicture()), systemErrorDescription(ETIMEDOUT));
+    QCOMPARE(spooler::printError(printer, picture), systemErrorDescription(ETIMEDOUT));
     QVERIFY(stopped.has_value());
-    QVERIFY(eventsWhileStopped);
-    ticker.stop();
+    QVERIFY(dispatchedWhileStopped);
+    everyDispatch.stop();
     stopped.reset();
     printAndWait(printer, testPicture(), testQueue);
     QCOMPARE(spooler::completedJobs(testQueue), before + 1);
