@@ -34,7 +34,7 @@ QSize DefaultPrinter::setUp(QPrinter& printer) {
     // pixel is a dot wide.
     printer.setPageSize(QPrinterInfo(printer).defaultPageSize());
     const QSize dots =
-        defaultResolution(name).value_or(QSize(printer.resolution(), printer.resolution()));
+        defaultResolution(printer).value_or(QSize(printer.resolution(), printer.resolution()));
     printer.setResolution(dots.width());
     printer.setDocName(QString());
     return dots;

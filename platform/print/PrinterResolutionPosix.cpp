@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPrinter>
 #include <QRegularExpression>
 #include <memory>
 
@@ -31,16 +32,17 @@ std::optional<QSize> parsedResolution(const char* text) {
 
 } // namespace
 
-// The destination's options, as for its paper, hold the queue's defaults set
-// with lpadmin and the user's lpoptions ("Resolution" for a PPD's option,
-// "printer-resolution" for IPP's); where they name none, the queue's
-// printer-resolution-default, which the scheduler takes from the PPD. Qt names
-// an instance of a queue "queue/instance".
-std::optional<QSize> defaultResolution(const QString& printerName) {
+// What the system's own print service keeps for the queue: the destination's
+// options, as for its paper, hold the queue's defaults set with lpadmin and the
+// user's lpoptions ("Resolution" for a PPD's option, "printer-resolution" for
+// IPP's); where they name none, the queue's printer-resolution-default, which
+// the scheduler takes from the PPD. Qt names an instance of a queue
+// "queue/instance".
+std::optional<QSize> defaultResolution(const QPrinter& printer) {
     const CupsLibrary* cups = cupsLibrary();
     if (!cups)
         return {};
-    const QList<QByteArray> parts = printerName.toLocal8Bit().split('/');
+    const QList<QByteArray> parts = printer.printerName().toLocal8Bit().split('/');
     const char* instance = parts.size() > 1 ? parts[1].constData() : nullptr;
     const auto freeDest = [cups](cups_dest_t* found) { cups->freeDests(1, found); };
     const std::unique_ptr<cups_dest_t, decltype(freeDest)> dest(
