@@ -126,8 +126,8 @@ void SpooledPage::handOver() {
     if (!cups)
         throw PlatformError(Messages::printerNotValid);
     SchedulerConnection scheduler(*cups);
-    if (!scheduler.http())
-        throw scheduler.failure();
+    if (!scheduler.http()) // the scheduler went since the printer was set up
+        throw PlatformError(Messages::printerNotValid);
     ensureAnswers(*cups, scheduler);
     const QByteArray resource = "/printers/" + data_->queue;
     char uri[HTTP_MAX_URI];
