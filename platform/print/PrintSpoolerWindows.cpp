@@ -3,7 +3,8 @@
 #include <QPrinter>
 
 // Qt's Windows print engine draws the page on the printer's own device
-// context, and the page goes to the spooler as the painter ends.
+// context and hands it to the spooler as the painter ends; its waits for the
+// spooler are its own, and not bounded here.
 
 void awaitSpooler() {}
 
@@ -19,4 +20,5 @@ QPaintDevice* SpooledPage::device() const {
     return &data_->printer;
 }
 
+// Ending the painter on the printer has handed the page over already.
 void SpooledPage::handOver() {}
