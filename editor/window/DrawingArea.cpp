@@ -1,5 +1,7 @@
 #include "editor/window/DrawingArea.h"
 
+#include "platform/application/WindowSystem.h"
+
 #include <QAccessibleWidget>
 #include <QCursor>
 #include <QGuiApplication>
@@ -49,7 +51,7 @@ void DrawingArea::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void DrawingArea::mouseMoveEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
-    if (leftCaptured_ || rect().contains(at))
+    if (leftCaptured_ || isPointerOnArea(*event))
         emit mouseMove(event->modifiers(), at.x(), at.y());
 }
 
@@ -58,8 +60,20 @@ void DrawingArea::mouseReleaseEvent(QMouseEvent* event) {
     const bool capturedRelease = event->button() == Qt::LeftButton && leftCaptured_;
     if (event->button() == Qt::LeftButton)
         leftCaptured_ = false;
-    if (capturedRelease || rect().contains(at))
+    if (capturedRelease || isPointerOnArea(*event))
         emit mouseUp(event->button(), event->modifiers(), at.x(), at.y());
+}
+
+// While a button is held, the window system sends the pointer's events to the window where it
+// went down, and Qt hands them to the widget it went down on, wherever the pointer goes: over
+// another window lying above the area, or over the title window once the editor has hidden.
+// Only then is the window system asked what lies under the pointer.
+bool DrawingArea::isPointerOnArea(const QMouseEvent& event) const {
+    if (!rect().contains(event.position().toPoint()))
+        return false;
+    const bool buttonHeld =
+        event.buttons() != Qt::NoButton || event.type() == QEvent::MouseButtonRelease;
+    return !buttonHeld || isPointerOver(*this, event.globalPosition().toPoint());
 }
 
 // While the left button is held, Qt holds enter and leave back until it comes up, so a

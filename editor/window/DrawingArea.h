@@ -3,9 +3,10 @@
 // window colour elsewhere, and reports the pointer as the desktop does. Only a
 // left press captures the mouse: its release is reported wherever it comes up,
 // and so is the end of the capture when the area loses the mouse first (its
-// window hides, a menu takes the pointer, a modal window blocks it). A press of
-// another button that comes up outside the area is never reported, and moves
-// are reported over the area whether or not a button is held.
+// window hides, a menu takes the pointer, a modal window blocks it). Moves and
+// the releases of other buttons are reported only while the pointer is really
+// over the area, not over a window that lies above it nor once the window has
+// hidden, whether or not a button is held.
 
 #include <QImage>
 #include <QWidget>
@@ -34,6 +35,7 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    bool isPointerOnArea(const QMouseEvent& event) const;
     void endLeftCapture();
 
     const QImage* picture_ = nullptr;

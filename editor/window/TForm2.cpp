@@ -26,11 +26,18 @@ constexpr Qt::WindowFlags windowFrame = Qt::Window | Qt::CustomizeWindowHint | Q
 // included: where a maximised editor goes once it has been restored.
 const QRect designedGeometry(224, 111, 801, 566);
 
+// A window manager changes a window's state and its size one after the other, in either order:
+// a size is looked at once the window has kept it this long (milliseconds).
+constexpr int sizeCheckAfter = 250;
+
 } // namespace
 
 TForm2::TForm2(QWidget* parent)
     : QMainWindow(parent, windowFrame), SavePictureDialog1(PictureDialog::Save),
       editor_(*this, *this, *this) {
+    sizeCheck_.setSingleShot(true);
+    sizeCheck_.setInterval(sizeCheckAfter);
+    connect(&sizeCheck_, &QTimer::timeout, this, &TForm2::keepStateSize);
     FormCreate();
 }
 
@@ -143,7 +150,7 @@ void TForm2::changeEvent(QEvent* event) {
                 keepDesignedSize();
             },
             Qt::QueuedConnection);
-    } else if (!restoredOnce_ && maximisedSizeSeen_ && (change->oldState() & Qt::WindowMaximized) &&
+    } else if (!restoredOnce_ && maximisedSize_ && (change->oldState() & Qt::WindowMaximized) &&
                windowState() == Qt::WindowNoState) {
         keepDesignedSize();
     }
@@ -155,12 +162,26 @@ void TForm2::changeEvent(QEvent* event) {
 void TForm2::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     noteMaximisedSize();
+    // The size the window manager gave: Qt's own reading of it may be the size it asked for.
+    const QSize given = event->size();
+    const bool maximised = (windowState() & Qt::WindowMaximized) && maximisedSize_;
+    if (restoredOnce_ ? given != minimumSize() : maximised && given != *maximisedSize_)
+        sizeCheck_.start();
 }
 
 void TForm2::noteMaximisedSize() {
-    if (isVisible() && windowHandle() &&
+    if (isVisible() && windowHandle() && (windowState() & Qt::WindowMaximized) &&
         windowHandle()->frameGeometry().width() >= screen()->availableGeometry().width())
-        maximisedSizeSeen_ = true;
+        maximisedSize_ = size();
+}
+
+// A window manager may change the size and leave the state (fluxbox: a size asked of the
+// maximised editor, or maximising the restored one in height only): the state's size is put back.
+void TForm2::keepStateSize() {
+    if (restoredOnce_)
+        keepDesignedSize();
+    else if (maximisedSize_ && (windowState() & Qt::WindowMaximized) && size() != *maximisedSize_)
+        windowHandle()->resize(*maximisedSize_);
 }
 
 // A restored editor keeps its designed size for the rest of the run, the frame's corner at

@@ -11,7 +11,9 @@
 
 #include <QEventLoop>
 #include <QMainWindow>
+#include <QTimer>
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class TForm2;
@@ -64,6 +66,7 @@ protected:
 private:
     void noteMaximisedSize();
     void keepDesignedSize();
+    void keepStateSize();
     void makeParts();
     void setUpLook();
     void keepPanelWidth();
@@ -92,7 +95,8 @@ private:
     Editor editor_;
     QEventLoop* modalLoop_ = nullptr;
     bool shownBefore_ = false;
-    bool maximisedSizeSeen_ = false; // the window manager has given it the maximised size
+    std::optional<QSize> maximisedSize_; // what the window manager gave it maximised
+    QTimer sizeCheck_;
     bool restoredOnce_ = false;
 };
 

@@ -54,10 +54,16 @@ private:
             window_.move(target_(QMargins()));
             return;
         }
+        if (pointerButtonHeld()) {
+            // The window manager may be resizing or moving the window for the user (Alt and a
+            // drag), and would put it where the drag ends whatever is asked meanwhile.
+            recheck_.start(unframedRecheckAfter);
+            return;
+        }
         const QMargins margins = frameExtents(*handle);
         const QPoint border(margins.left(), margins.top());
         const QPoint wanted = target_(margins);
-        const bool inPlace = handle->position() - border == wanted;
+        const bool inPlace = clientPosition(*handle) - border == wanted;
         if (waitingForFrame_ && margins.isNull()) {
             if (!inPlace || unframedChecksLeft_ == 0)
                 deleteLater();

@@ -41,6 +41,28 @@ xcb_connection_t* x11Connection() {
     return x11 ? x11->connection() : nullptr;
 }
 
+xcb_window_t rootWindow(xcb_connection_t* connection) {
+    return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+}
+
+// Asks the window manager to take the window out of both maximised states (_NET_WM_STATE). Qt
+// knows a window as maximised only in both directions, and so cannot take back one alone.
+void takeBackMaximising(xcb_connection_t* connection, xcb_window_t window) {
+    constexpr uint32_t remove = 0, fromApplication = 1;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = atom(connection, "_NET_WM_STATE");
+    message.data.data32[0] = remove;
+    message.data.data32[1] = atom(connection, "_NET_WM_STATE_MAXIMIZED_VERT");
+    message.data.data32[2] = atom(connection, "_NET_WM_STATE_MAXIMIZED_HORZ");
+    message.data.data32[3] = fromApplication;
+    xcb_send_event(connection, false, rootWindow(connection),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+}
+
 } // namespace
 
 void askFrameFunctions(QWidget& window, FrameFunctions functions) {
@@ -57,6 +79,8 @@ void askFrameFunctions(QWidget& window, FrameFunctions functions) {
                                          decorations(window.windowFlags()), 0, 0};
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(window.winId()), hints,
                         hints, 32, uint32_t(values.size()), values.data());
+    if (functions == FrameFunctions::moveMinimiseClose)
+        takeBackMaximising(connection, xcb_window_t(window.winId()));
     xcb_flush(connection);
 }
 
@@ -78,6 +102,31 @@ QMargins frameExtents(const QWindow& window) {
     };
     return QMargins(logical(extents[0]), logical(extents[2]), logical(extents[1]),
                     logical(extents[3]));
+}
+
+QPoint clientPosition(const QWindow& window) {
+    xcb_connection_t* connection = x11Connection();
+    if (!connection)
+        return window.position();
+    const xcb_translate_coordinates_cookie_t cookie = xcb_translate_coordinates(
+        connection, xcb_window_t(window.winId()), rootWindow(connection), 0, 0);
+    const std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&free)> reply(
+        xcb_translate_coordinates_reply(connection, cookie, nullptr), &free);
+    if (!reply)
+        return window.position();
+    return (QPointF(reply->dst_x, reply->dst_y) / window.devicePixelRatio()).toPoint();
+}
+
+bool pointerButtonHeld() {
+    xcb_connection_t* connection = x11Connection();
+    if (!connection)
+        return false;
+    const xcb_query_pointer_cookie_t cookie = xcb_query_pointer(connection, rootWindow(connection));
+    const std::unique_ptr<xcb_query_pointer_reply_t, decltype(&free)> reply(
+        xcb_query_pointer_reply(connection, cookie, nullptr), &free);
+    constexpr uint16_t buttons = XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3 |
+                                 XCB_BUTTON_MASK_4 | XCB_BUTTON_MASK_5;
+    return reply && (reply->mask & buttons);
 }
 
 bool x11ServerAnswers() {

@@ -6,9 +6,12 @@
 // maximising only together with a maximise button; these ask for what the window needs.
 
 #include <QMargins>
+#include <QPoint>
 #include <QWidget>
 
 enum class FrameFunctions {
+    // A window that is neither resized nor maximised, in either direction: a maximised state
+    // that the window manager gave it is taken back.
     moveMinimiseClose,
     // A maximised window that the user may restore, with no maximise button. Some window
     // managers (openbox) maximise only a window that may also be resized: the window takes
@@ -24,6 +27,16 @@ void askFrameFunctions(QWidget& window, FrameFunctions functions);
 // program's own pixels, where Qt's own reading of the window tree can be wrong (fluxbox's title
 // bar lies outside the window that holds the client); Qt's reading where there is no such report.
 QMargins frameExtents(const QWindow& window);
+
+// Where the window's client area really lies on the screen, in the program's own pixels. Under
+// X11 Qt keeps the last place the window manager told it of, and a window manager may move the
+// frame without a word (fluxbox, at the end of its own resize); this asks the X server.
+QPoint clientPosition(const QWindow& window);
+
+// Whether a pointer button is held anywhere on the screen: while it is, the window manager may
+// be moving or resizing a window for the user, holding the pointer meanwhile (Alt and a drag),
+// and the program sees none of it.
+bool pointerButtonHeld();
 
 // Whether the X server that DISPLAY names answers (false where there is no X11).
 bool x11ServerAnswers();

@@ -12,6 +12,15 @@ QMargins frameExtents(const QWindow& window) {
     return window.frameMargins();
 }
 
+// Windows moves and resizes a window inside the program's own event loop, telling Qt each step.
+QPoint clientPosition(const QWindow& window) {
+    return window.position();
+}
+
+bool pointerButtonHeld() {
+    return false;
+}
+
 bool x11ServerAnswers() {
     return false;
 }

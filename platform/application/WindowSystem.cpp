@@ -2,6 +2,7 @@
 
 #include "platform/application/WindowManager.h"
 
+#include <QApplication>
 #include <QtGlobal>
 
 namespace {
@@ -23,4 +24,10 @@ void WindowSystemChoice::applied() {
     if (chose_)
         qunsetenv(platformVariable);
     chose_ = false;
+}
+
+bool isPointerOver(const QWidget& widget, QPoint globalPosition) {
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return widget.isVisible() && widget.rect().contains(widget.mapFromGlobal(globalPosition));
+    return QApplication::widgetAt(globalPosition) == &widget;
 }

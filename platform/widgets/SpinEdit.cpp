@@ -91,17 +91,28 @@ bool SpinEdit::isTypingAllowed(const QKeyEvent& event) const {
     });
 }
 
+// The menu bar holds the focus only while its menus are worked by the keyboard (Alt and an
+// access key) and gives it back as they close. To the field that is a menu popping up over
+// it, as one opened by the mouse does: no move to another control, and the selection stays.
+static Qt::FocusReason seenReason(const QFocusEvent& event) {
+    return event.reason() == Qt::MenuBarFocusReason ? Qt::PopupFocusReason : event.reason();
+}
+
 void SpinEdit::focusInEvent(QFocusEvent* event) {
-    QAbstractSpinBox::focusInEvent(event);
+    const Qt::FocusReason reason = seenReason(*event);
+    QFocusEvent seen(QEvent::FocusIn, reason);
+    QAbstractSpinBox::focusInEvent(&seen);
     // A click places the caret, and the return from a popup keeps the selection.
-    if (event->reason() != Qt::MouseFocusReason && event->reason() != Qt::PopupFocusReason)
+    if (reason != Qt::MouseFocusReason && reason != Qt::PopupFocusReason)
         selectAll();
 }
 
 void SpinEdit::focusOutEvent(QFocusEvent* event) {
-    QAbstractSpinBox::focusOutEvent(event);
+    const Qt::FocusReason reason = seenReason(*event);
+    QFocusEvent seen(QEvent::FocusOut, reason);
+    QAbstractSpinBox::focusOutEvent(&seen);
     // A popup or another window taking over is no move to another control.
-    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
         clampIntoRange();
 }
 

@@ -1,6 +1,7 @@
 """Widths far beyond the width field's range, typed and left in the field, are
 used as they are: the brush and the pen at 2147483647 and -2147483648 draw the
-parts of their boxes that lie on the drawing, and the program goes on."""
+parts of their boxes that lie on the drawing, and the program goes on. Saving
+through the File menu, opened by its keys, leaves such a width in force."""
 
 import os
 import tempfile
@@ -56,6 +57,15 @@ with tempfile.TemporaryDirectory() as folder, App() as app:
     }
     found = {point: drawn.pixel(*point) for point in expected}
     assert found == expected, f"the drawing shows {found}, not {expected}"
+
+    # The Save just made went through Alt+Ф; the pen still has -2147483648, not 2.
+    editor.press(700, menu_bar + 100)  # covers x < 700, y < 100
+    editor.release()
+    save_drawing(app, editor, os.path.join(folder, "after_save.bmp"))
+    after_save = bmp.read(os.path.join(folder, "after_save.bmp"))
+    found = {point: after_save.pixel(*point) for point in ((650, 50), (699, 99), (700, 99))}
+    assert found == {(650, 50): BLACK, (699, 99): BLACK, (700, 99): WHITE}, (
+        f"after a Save the pen drew {found}: the width field's number was clamped")
 
     app.menu(editor, FILE_MENU, EXIT)
     status = app.wait_exit()

@@ -1,10 +1,12 @@
 """The windows' places and states as a new user of a desktop meets them, the same figures on
 every desktop (with-display.sh --desktop NAME): the title window's frame centred on the work
-area; the editor maximised to the work area at its first showing, then, once restored, at
-its designed size with its frame's corner at the designed place, never maximised or resized
-again; the About window centred at its first showing and where the user left it at the next;
-a click on the blocked editor leaving the keyboard with the About window, so that Enter still
-closes it; a minimised About window coming straight back. Every figure is checked and printed,
+area; the editor maximised to the work area at its first showing, staying so or going to its
+designed place after the window manager's Alt+right-button resize or a size request, then,
+once restored, at its designed size with its frame's corner at the designed place, never
+maximised (in either direction or both) or resized again; the About window centred at its
+first showing and where the user left it at the next; a click on the blocked editor leaving
+the keyboard with the About window, so that Enter still closes it; a minimised About window
+coming straight back. Every figure is checked and printed,
 so that one run gives the whole row of the desktop's table."""
 
 import os
@@ -17,6 +19,8 @@ EDITOR_CORNER = (224, 111)
 EDITOR_CLIENT_WIDTH, DRAWING_HEIGHT = 801, 566
 ABOUT_TITLE = 'О программе "Inkfolio"'
 ACTIONS = {"RESIZE", "MAXIMIZE_HORZ", "MAXIMIZE_VERT", "FULLSCREEN"}
+LARGE_STATES = {"FULLSCREEN", "MAXIMIZED_VERT", "MAXIMIZED_HORZ"}
+MIDDLE, NEAR_CORNER = (900, 500), (1500, 900)  # where Alt+right-button drags start
 MOVED_BY = (-150, 90)  # where the user drags the About window before closing it
 DESKTOP = os.environ.get("INKFOLIO_DESKTOP", "openbox")
 
@@ -121,6 +125,25 @@ def fixed_size(window):
     return size("minimum"), size("maximum")
 
 
+def drag_with_alt_right(start):
+    """Drags the pointer up and left from start with Alt and the right button held, the window
+    managers' resize binding: they resize from the corner nearest to start."""
+    x, y = start
+    steps = [arg for step in range(1, 11)
+             for arg in ("sleep", 0.05, "mousemove", x - 30 * step, y - 20 * step)]
+    run("xdotool", "mousemove", x, y, "keydown", "alt", "sleep", 0.1, "mousedown", 3, *steps,
+        "sleep", 0.1, "mouseup", 3, "keyup", "alt")
+
+
+def check_maximised_or_designed(name, editor, area):
+    """The editor stays maximised over the area, or is restored to its designed place."""
+    good = lambda place: ((editor.is_maximised() and covers(editor.frame_geometry(), area))
+                          or designed(place))
+    place = settled(f"{name}: maximised or at the designed place",
+                    lambda: corner_and_client(editor), good)
+    check(name, (place, sorted(editor.states() & LARGE_STATES)), good(place))
+
+
 def allowed_actions(window):
     return {action.removeprefix("_NET_WM_ACTION_")
             for action in window.property("_NET_WM_ALLOWED_ACTIONS")}
@@ -142,15 +165,10 @@ with App() as app:
     check("maximised editor client", editor.geometry()[2:], covers(frame, area))
     figures["maximised editor's allowed actions"] = sorted(allowed_actions(editor) & ACTIONS)
 
-    # Alt with the right button dragged, the window managers' resize binding (openbox offers
-    # to resize the maximised editor): it stays maximised, or is restored to its designed place.
-    run("xdotool", "mousemove", 900, 500, "keydown", "alt", "sleep", 0.1, "mousedown", 3,
-        "sleep", 0.1, "mousemove", 700, 400, "sleep", 0.1, "mousemove", 600, 300, "sleep", 0.1,
-        "mouseup", 3, "keyup", "alt")
+    drag_with_alt_right(MIDDLE)
     app.settle()
-    place = corner_and_client(editor)
-    check("maximised editor after an Alt+right-button drag", place,
-          (editor.is_maximised() and covers(editor.frame_geometry(), area)) or designed(place))
+    check_maximised_or_designed("maximised editor after an Alt+right-button drag from the middle",
+                                editor, area)
 
     about = open_about(app, editor)
     frame = settled("the About window centred", about.frame_geometry, lambda f: centred(f, area))
@@ -200,13 +218,31 @@ with App() as app:
           hints[0] == hints[1] == editor.geometry()[2:])
 
     # Once restored, it stays so: a window manager's maximising or full screen is undone.
-    for state in ("maximized_vert,maximized_horz", "fullscreen"):
+    for state in ("maximized_vert,maximized_horz", "maximized_vert", "maximized_horz",
+                  "fullscreen"):
         run("wmctrl", "-i", "-r", editor.id, "-b", f"add,{state}")
         app.settle()
+        unchanged = lambda place: designed(place) and not LARGE_STATES & editor.states()
         place = settled("the editor back at its designed place", lambda: corner_and_client(editor),
-                        designed)
-        check(f"restored editor after a {state.split(',')[0]} request", place,
-              designed(place) and not {"FULLSCREEN", "MAXIMIZED_VERT"} & editor.states())
+                        unchanged)
+        check(f"restored editor after a {state} request", (place, sorted(editor.states())),
+              unchanged(place))
+
+# Each of these meets a maximised editor, the program's first showing of it.
+for name, act in (
+        ("an Alt+right-button drag from near its bottom right corner",
+         lambda editor: drag_with_alt_right(NEAR_CORNER)),
+        ("a size request", lambda editor: run("wmctrl", "-i", "-r", editor.id, "-e",
+                                              "0,-1,-1,900,700"))):
+    with App() as app:
+        title = app.wait_window("Inkfolio")
+        title.click(212, 200)
+        editor = app.wait_window("Inkfolio", besides=[title])
+        settled("the editor maximised", lambda: editor.is_maximised() and
+                covers(editor.frame_geometry(), area), bool, timeout=5)
+        act(editor)
+        app.settle()
+        check_maximised_or_designed(f"maximised editor after {name}", editor, area)
 
 print(f"{DESKTOP}: " + "; ".join(f"{name} {figure}" for name, figure in figures.items()))
 if failures:

@@ -3,14 +3,19 @@ when the button comes up anywhere, also when the area lost the mouse before that
 editor closed with Alt+F4, the save dialog opened from the menu by its keys, each while
 the button was held, and the button released there). A right press is not captured:
 released outside the area, its stroke stays held, and moves with no button held stamp
-until a button comes up over the area. The saved drawing holds exactly the stamps that
-these rules leave."""
+until a button comes up over the area. Nor does a right stroke go on where the pointer is
+not really over the area, though the X server keeps sending the held button's moves to the
+editor: over another program's window lying above the area, or over the title window once
+the editor has been closed with Alt+F4; a release there leaves the stroke held. The saved
+drawing holds exactly the stamps that these rules leave."""
 
 import os
+import subprocess
 import tempfile
 
 import bmp
-from driver import FILE_MENU, SAVE, TOOL_PANEL_WIDTH, App, open_editor, run, save_drawing
+from driver import (FILE_MENU, SAVE, TOOL_PANEL_WIDTH, App, Window, open_editor, run,
+                    save_drawing, wait_for)
 
 STAMP = 10  # the width field's value at start-up
 BARE_SPOT = (90, 484)  # on the tool panel, between the memo and the Write button
@@ -32,6 +37,47 @@ def moves_without_a_button(editor, points):
     """Moves over the area with no button held; they stamp only while a stroke is held."""
     for point in points:
         move(editor, *point)
+
+
+def stamps_while_held(editor, points):
+    """Moves over the area with no button held while a stroke is held: each one stamps."""
+    for point in points:
+        move(editor, *point)
+        editor.wait_stamp(*point, STAMP)
+
+
+def moves_across(window, button):
+    """Moves through the middle of window's client area and releases button there."""
+    x, y, width, height = window.geometry()
+    for dx in (-60, -20, 20, 60):
+        run("xdotool", "mousemove", x + width // 2 + dx, y + height // 2, "sleep", 0.03)
+    run("xdotool", "mouseup", button)
+
+
+def another_window(geometry):
+    """Another program's window at geometry (WIDTHxHEIGHT+X+Y), and the program."""
+    name = "over-the-drawing"  # xmessage names no process id that xdotool could look for
+    process = subprocess.Popen(["xmessage", "-title", name, "-geometry", geometry, name])
+
+    def shown():
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{name}$"],
+                               capture_output=True, text=True).stdout.split()
+        return [Window(int(id)) for id in found if Window(int(id)).is_shown()]
+
+    return process, wait_for("the other program's window", shown)[0]
+
+
+def raise_above(window, below):
+    """Raises window over below, as its program or the user may while a stroke is held (a
+    press on a window raises it in most window managers)."""
+    run("xdotool", "windowraise", window.id)
+
+    def stacking():
+        listed = run("xprop", "-root", "_NET_CLIENT_LIST_STACKING").partition("#")[2]
+        return [int(id, 16) for id in listed.replace(",", " ").split()]
+
+    wait_for(f"{window} above {below}",
+             lambda: stacking().index(window.id) > stacking().index(below.id))
 
 
 with tempfile.TemporaryDirectory() as folder, App() as app:
@@ -71,6 +117,38 @@ with tempfile.TemporaryDirectory() as folder, App() as app:
     editor.click(*stamped[-1])
     editor.wait_stamp(*stamped[-1], STAMP)
     moves_without_a_button(editor, [(300, 600), (340, 600), (380, 600)])
+
+    # The right button's moves over another window raised above the area stamp nothing, and
+    # its release there leaves the stroke held.
+    other, above = another_window("300x150+700+650")
+    try:
+        stamped += [(500, 700), (540, 700)]
+        stroke_start(editor, *stamped[-2:], button=3)
+        raise_above(above, editor)
+        moves_across(above, 3)
+        stamped += [(600, 900), (640, 900), (680, 900)]
+        stamps_while_held(editor, stamped[-3:-1])
+        editor.click(*stamped[-1])
+        editor.wait_stamp(*stamped[-1], STAMP)
+        moves_without_a_button(editor, [(600, 950), (640, 950), (680, 950)])
+    finally:
+        other.kill()
+        other.wait()
+
+    # Alt+F4 with the right button held hides the editor; moves over the title window and the
+    # release there do not reach the drawing, so the stroke is still held when it comes back.
+    stamped += [(500, 100), (540, 100)]
+    stroke_start(editor, *stamped[-2:], button=3)
+    editor.key("alt+F4")
+    app.wait_gone(editor)
+    moves_across(title, 3)
+    title.click(212, 200)
+    editor = app.wait_window("Inkfolio", besides=[title])
+    stamped += [(500, 200), (540, 200), (580, 200)]
+    stamps_while_held(editor, stamped[-3:-1])
+    editor.click(*stamped[-1])
+    editor.wait_stamp(*stamped[-1], STAMP)
+    moves_without_a_button(editor, [(500, 300), (540, 300), (580, 300)])
 
     # Alt+F4 with the button held hides the editor; the button comes up over the desktop.
     # It comes last: in the first moments after the editor has become active, openbox now

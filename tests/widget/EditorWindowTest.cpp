@@ -259,6 +259,41 @@ private slots:
         QCOMPARE(editor().lineWidth, 100);
     }
 
+    // The File menu worked by the keyboard takes the focus to the menu bar for as long as it
+    // is open; like the menu opened by the mouse, it leaves the width and its caret alone.
+    void keyboardMenuLeavesAnOutOfRangeWidth_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<Qt::Key>("menuKey");
+        QTest::addColumn<QString>("menuText");
+        const auto ef = Qt::Key(0x0424); // Ф, the File menu's access key
+        QTest::newRow("above, Alt+Ф") << "250" << ef << "ф";
+        QTest::newRow("below, Alt+Ф") << "-5" << ef << "ф";
+        QTest::newRow("zero, Alt alone") << "0" << Qt::Key_Alt << "";
+    }
+    void keyboardMenuLeavesAnOutOfRangeWidth() {
+        QFETCH(QString, typed);
+        QFETCH(Qt::Key, menuKey);
+        QFETCH(QString, menuText);
+        auto* width = control<SpinEdit>("seWidth");
+        QApplication::setActiveWindow(form.get());
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QTRY_VERIFY(width->hasFocus());
+        QTest::keyClick(width, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(width, typed);
+        QTest::keyClick(width, Qt::Key_Left); // the caret one back from the end, nothing selected
+        QTest::sendKeyEvent(QTest::Click, width, menuKey, menuText, Qt::AltModifier);
+        QTRY_VERIFY(form->menuBar()->hasFocus());
+        QCOMPARE(width->text(), typed);
+        // The first Escape closes an open menu, the next one leaves the menu bar.
+        for (int i = 0; i < 2 && !width->hasFocus(); ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(width->hasFocus());
+        QCOMPARE(width->text(), typed);
+        QCOMPARE(editor().lineWidth, typed.toInt());
+        QTest::keyClick(width, Qt::Key_7);
+        QCOMPARE(width->text(), typed.chopped(1) + "7" + typed.right(1));
+    }
+
     void memoTextIsDrawnByTheWriteTool() {
         auto* memo = control<QPlainTextEdit>("mText");
         memo->setPlainText(QStringLiteral("Привет"));
