@@ -5,7 +5,6 @@
 
 #include <QByteArrayView>
 #include <QString>
-#include <optional>
 
 #ifndef Q_OS_WIN
 // The path of a name given in the system's bytes, kept whole: a byte that is
@@ -16,7 +15,8 @@ QString pathFromSystem(QByteArrayView name);
 QByteArray systemPath(const QString& path);
 #endif
 
-// The file that a file dialog, which shows names as Qt decodes them, means by
-// `path`: the path itself, or the whole path of the one file in its folder that
-// shows as the same name; none where several files do.
-std::optional<QString> listedFile(const QString& path);
+// Whether `path`, with names as Qt decodes them, stands for one file only:
+// not where a name in it has replacement characters and another name in its
+// folder, not valid UTF-8, decodes to the same (Qt's file dialog lists no
+// such names, and a name typed so may mean either file).
+bool namesOneFile(const QString& path);

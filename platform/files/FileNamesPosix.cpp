@@ -38,22 +38,16 @@ bool isKeptByte(QStringView path, qsizetype at) {
            (at == 0 || !path[at - 1].isHighSurrogate());
 }
 
-// The whole name of the one entry of `folder` that Qt shows as `shown`: `shown`
-// itself where no entry or only that one does, none where several do.
-std::optional<QString> onlyNameShownAs(const QString& folder, const QString& shown) {
+// Whether another entry of `folder` than `name` itself shows as `name`.
+bool nameSharedInFolder(const QString& folder, const QString& name) {
     const std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(systemPath(folder).constData()),
                                                       ::closedir);
-    if (!entries)
-        return shown; // opening the file reports why
-    std::optional<QString> found;
-    while (const dirent* entry = ::readdir(entries.get())) {
-        if (QFile::decodeName(entry->d_name) != shown)
-            continue;
-        if (found)
-            return std::nullopt;
-        found = pathFromSystem(entry->d_name);
+    const QByteArray own = name.toUtf8();
+    while (const dirent* entry = entries ? ::readdir(entries.get()) : nullptr) {
+        if (entry->d_name != own && QFile::decodeName(entry->d_name) == name)
+            return true;
     }
-    return found.value_or(shown);
+    return false; // where the folder cannot be read, opening the file reports why
 }
 
 } // namespace
@@ -86,21 +80,17 @@ QByteArray systemPath(const QString& path) {
     return bytes + QStringView(path).sliced(run).toUtf8();
 }
 
-std::optional<QString> listedFile(const QString& path) {
+bool namesOneFile(const QString& path) {
     if (!path.contains(QChar::ReplacementCharacter))
-        return path;
-    QString walked;
+        return true;
     const QStringList names = path.split(u'/');
     for (qsizetype i = 0; i < names.size(); ++i) {
-        const QString folder = i == 0             ? QStringLiteral(".")
-                               : walked.isEmpty() ? QStringLiteral("/")
-                                                  : walked;
-        const std::optional<QString> name = names[i].contains(QChar::ReplacementCharacter)
-                                                ? onlyNameShownAs(folder, names[i])
-                                                : names[i];
-        if (!name)
-            return std::nullopt;
-        walked += (i == 0 ? QString() : QStringLiteral("/")) + *name;
+        const QString folder = i == 0 ? QStringLiteral(".")
+                               : i == 1 && names[0].isEmpty()
+                                   ? QStringLiteral("/")
+                                   : QStringList(names.mid(0, i)).join(u'/');
+        if (names[i].contains(QChar::ReplacementCharacter) && nameSharedInFolder(folder, names[i]))
+            return false;
     }
-    return walked;
+    return true;
 }

@@ -1,5 +1,5 @@
 // Names as the system spells them: any bytes come back as they went, and a
-// name shown with replacement characters leads to the one file it stands for.
+// name that Qt shows as another's is told apart.
 
 #include "platform/files/FileNames.h"
 
@@ -58,41 +58,27 @@ TEST(FileNames, AnyBytesComeBackAsTheyWent) {
     EXPECT_NE(pathFromSystem("a\xed\xb2\x80"), pathFromSystem("a") + QChar(0xDC80));
 }
 
-// The dialog's path, as Qt shows the names; what it leads to.
-TEST(FileNames, ListedNameLeadsToTheOneFileItStandsFor) {
+// Paths as Qt decodes the names: one with a replacement character stands for
+// one file only where no other name in its folder, not UTF-8, decodes so.
+TEST(FileNames, NameShownWithAReplacementCharacterMayStandForAnother) {
     const FolderOfAnyNames folder;
     const QString root = folder.made.path();
-    for (const char* name : {"/one", "/two", "/real", "/both", "/d\xff"}) {
+    for (const char* name : {"/one", "/real", "/both", "/d\xff"}) {
         ASSERT_EQ(::mkdir(systemPath(root) + name, 0755), 0) << name;
     }
     makeFile(root + "/one", "p\xff.bmp");
-    makeFile(root + "/two", "p\xff.bmp");
-    makeFile(root + "/two", "p\xfe.bmp");
     makeFile(root + "/real", "p\xef\xbf\xbd.bmp");
     makeFile(root + "/both", "p\xff.bmp");
     makeFile(root + "/both", "p\xef\xbf\xbd.bmp");
-    makeFile(pathFromSystem(systemPath(root) + "/d\xff"), "x.bmp");
     const QString shown = QStringLiteral("/p\uFFFD.bmp");
-    const struct {
-        QString listed;
-        std::optional<QByteArray> file;
-    } cases[] = {
-        {root + "/one" + shown, systemPath(root) + "/one/p\xff.bmp"},
-        {root + "/two" + shown, std::nullopt},
-        {root + "/real" + shown, systemPath(root) + "/real/p\xef\xbf\xbd.bmp"},
-        {root + "/both" + shown, std::nullopt},
-        {root + "/d\uFFFD/x.bmp", systemPath(root) + "/d\xff/x.bmp"},
-        {root + "/one/new\uFFFD.bmp", systemPath(root) + "/one/new\xef\xbf\xbd.bmp"},
-        {root + "/none" + shown, systemPath(root) + "/none/p\xef\xbf\xbd.bmp"},
-        {root + "/one/plain.bmp", systemPath(root) + "/one/plain.bmp"},
+    const std::pair<QString, bool> paths[] = {
+        {root + "/one" + shown, false},      {root + "/both" + shown, false},
+        {root + "/d\uFFFD/x.bmp", false},    {root + "/real" + shown, true},
+        {root + "/one/new\uFFFD.bmp", true}, {root + "/none" + shown, true},
+        {root + "/one/plain.bmp", true},
     };
-    for (const auto& [listed, file] : cases) {
-        const std::optional<QString> found = listedFile(listed);
-        EXPECT_EQ(found.has_value(), file.has_value()) << listed.toStdString();
-        if (found && file) {
-            EXPECT_EQ(systemPath(*found), *file) << listed.toStdString();
-        }
-    }
+    for (const auto& [path, one] : paths)
+        EXPECT_EQ(namesOneFile(path), one) << path.toStdString();
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "platform/bmp/BmpCodec.h"
 #include "platform/dialogs/PicturePreview.h"
 #include "platform/dialogs/QtDialogParts.h"
+#include "platform/errors/Errors.h"
+#include "platform/files/FileNames.h"
 #include "tests/support/BmpBytes.h"
 #include "tests/support/Pictures.h"
 #include "tests/widget/DialogDriver.h"
@@ -23,6 +25,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -179,6 +183,8 @@ private slots:
     void previewWindow();
     void layoutKeepsStillAsTheSelectionChanges();
     void saveForm();
+    void nameThatIsNotUtf8_data();
+    void nameThatIsNotUtf8();
     void qtHasThePartsTheDialogRefines();
     void openWithoutOneOfQtsParts_data();
     void openWithoutOneOfQtsParts();
@@ -525,6 +531,45 @@ void PictureDialogTest::saveForm() {
 
     whenShown<QFileDialog>([](QFileDialog& dialog) { typeAndConfirm(dialog, "drawing.jpg"); });
     QCOMPARE(save.exec(nullptr), workPath("drawing.jpg"));
+}
+
+void PictureDialogTest::nameThatIsNotUtf8_data() {
+    QTest::addColumn<PictureDialog::Kind>("kind");
+    QTest::newRow("open") << PictureDialog::Open;
+    QTest::newRow("save") << PictureDialog::Save;
+}
+
+// The file p\xff.bmp, whose name is not UTF-8, is the one that Qt calls
+// "p\uFFFD.bmp", as a file of that very name: once it is in the folder, that
+// name is taken for neither, and the error says why. Before, the name is that
+// file's.
+void PictureDialogTest::nameThatIsNotUtf8() {
+    QFETCH(PictureDialog::Kind, kind);
+    const QString folder = workPath(QStringLiteral("bytes-%1").arg(int(kind)));
+    QVERIFY(QDir().mkpath(folder));
+    const QString shown = folder + QStringLiteral("/p\uFFFD.bmp");
+    const auto choose = [&folder](QFileDialog& dialog) {
+        dialog.setDirectory(folder);
+        typeAndConfirm(dialog, QStringLiteral("p\uFFFD.bmp"));
+    };
+    PictureDialog dialog(kind);
+    writeFile(shown, "BM");
+    whenShown<QFileDialog>(choose);
+    QCOMPARE(dialog.exec(nullptr), shown);
+
+    const QByteArray other = systemPath(folder) + "/p\xff.bmp";
+    ::close(::open(other, O_WRONLY | O_CREAT | O_CLOEXEC, 0644)); // Qt would write the other
+    whenShown<QFileDialog>(choose);
+    QString refusal;
+    try {
+        dialog.exec(nullptr);
+    } catch (const PlatformError& error) {
+        refusal = error.message();
+    }
+    ::unlink(other); // which the temporary folder could not remove
+    const PlatformError expected = kind == PictureDialog::Open ? cannotOpenFile(shown, EILSEQ)
+                                                               : cannotCreateFile(shown, EILSEQ);
+    QCOMPARE(refusal, expected.message());
 }
 
 // Each part of Qt's file dialog that the picture dialogs refine is there, so
