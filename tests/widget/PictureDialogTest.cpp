@@ -180,6 +180,7 @@ private slots:
     void previewOfABmpFileIsWhatOpenPlaces_data();
     void previewOfABmpFileIsWhatOpenPlaces();
     void previewOfTheInitialFile();
+    void previewWindow_data();
     void previewWindow();
     void layoutKeepsStillAsTheSelectionChanges();
     void saveForm();
@@ -213,6 +214,8 @@ void PictureDialogTest::initTestCase() {
     writeFile(workPath("img/pic.wmf"), QByteArray(64, '\1'));
     writeFile(workPath("img/notes.txt"), "not a picture");
     writeImage(workPath("other/x.bmp"), {9, 3}, "BMP");
+    writeImage(workPath("other/large.bmp"), {1500, 1000}, "BMP");
+    writeImage(workPath("other/large.jpg"), {1500, 1000}, "JPG");
     // 40000 pixels wide, its one row missing: a picture of a long size label, read in a moment.
     writeFile(workPath("other/wide.bmp"), bmpBytes({.width = 40000, .height = 1}));
     QVERIFY(QDir().mkpath(QStringLiteral("lone/img")));
@@ -452,18 +455,35 @@ void PictureDialogTest::previewOfTheInitialFile() {
     QCOMPARE(open.exec(nullptr), std::nullopt);
 }
 
-// "Preview" shows the whole picture in a window of its own.
+void PictureDialogTest::previewWindow_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QSize>("inThePane");
+    QTest::newRow("small") << "img/pic.jpeg" << QSize(6, 5) << QSize(6, 5);
+    QTest::newRow("large bmp") << "other/large.bmp" << QSize(1500, 1000) << QSize(500, 334);
+    QTest::newRow("large jpg") << "other/large.jpg" << QSize(1500, 1000) << QSize(512, 341);
+}
+
+// The pane shows a large picture cut down to its room, its size in the label
+// all the same; "Preview" shows the whole picture in a window of its own.
 void PictureDialogTest::previewWindow() {
+    QFETCH(QString, file);
+    QFETCH(QSize, size);
+    QFETCH(QSize, inThePane);
     PictureDialog open;
-    whenShown<QFileDialog>([](QFileDialog& dialog) {
-        clickFile(dialog, workPath("img/pic.jpeg"));
+    whenShown<QFileDialog>([&](QFileDialog& dialog) {
+        clickFile(dialog, workPath(file));
+        QCOMPARE(previewLabel(dialog),
+                 QStringLiteral(" (%1x%2)").arg(size.width()).arg(size.height()));
+        QCOMPARE(previewSize(dialog), inThePane);
         bool windowShown = false;
-        whenShown<QDialog>([&windowShown](QDialog& window) {
+        whenShown<QDialog>([&windowShown, size](QDialog& window) {
             windowShown = true;
             QCOMPARE(window.windowTitle(), "Preview");
             const auto* view = window.findChild<PictureView*>();
-            QCOMPARE(view->picture().size(), QSize(6, 5));
-            QVERIFY(view->contentsRect().width() >= 6 && view->contentsRect().height() >= 5);
+            QCOMPARE(view->picture().size(), size);
+            QVERIFY(view->contentsRect().width() >= std::min(size.width(), 100) &&
+                    view->contentsRect().height() >= std::min(size.height(), 100));
             window.reject();
         });
         dialog.findChild<QPushButton*>("previewButton")->click();
