@@ -16,8 +16,8 @@
 #endif
 
 // A path argument as the system gave it: on Linux its bytes, valid UTF-8 or
-// not, from the working folder's own bytes (Qt would decode those, where the
-// codec makes the path whole).
+// not. A relative one is made whole here from the working folder's bytes,
+// which the codec's own making whole would decode.
 static QString pathArgument(const char* argument) {
 #ifdef _WIN32
     return QFile::decodeName(argument);
