@@ -140,6 +140,7 @@ std::vector<sock_filter> filterOf(const std::vector<Refusal>& refusals) {
 
 const Refusal noUnnamedFiles{SYS_openat, EOPNOTSUPP, 2, O_TMPFILE & ~O_DIRECTORY};
 const Refusal failingSync{SYS_fsync, EIO};
+const Refusal diskFull{SYS_writev, ENOSPC};
 const Refusal killedAtTheFirstWrite{SYS_writev, 0};
 const Refusal killedAtTheSync{SYS_fsync, 0};
 const Refusal killedAtARename{SYS_rename, 0};
@@ -490,6 +491,15 @@ protected:
 TEST_P(OldFile, IsKeptWhenWritingFailsPartWay) {
     const Outcome run = bmpconv(input(), path("a.bmp"), {.fileSizeLimit = 4096});
     EXPECT_FALSE(run.killed);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.errors, writeError + ".\n");
+    expectKept();
+}
+
+// The disk is full at the first write: nothing is written, and no room is
+// kept for the picture either.
+TEST_P(OldFile, IsKeptWhenTheDiskIsFull) {
+    const Outcome run = bmpconv(input(), path("a.bmp"), {.refusals = {diskFull}});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.errors, writeError + ".\n");
     expectKept();
