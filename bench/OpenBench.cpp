@@ -3,15 +3,18 @@
 // picture (4 bytes a pixel), the counter "file" being the file's size against
 // the picture; and its time against the floor of reading the file into memory
 // the process has not used yet, which costs a page fault a page as Open does.
+// And the Open dialog's preview pane shown a large file, as selecting it or
+// typing its name does before Open reads it.
 
 #include "bench/support/BenchPictures.h"
 #include "bench/support/BenchRun.h"
 #include "editor/logic/Editor.h"
 #include "platform/bmp/BmpCodec.h"
+#include "platform/dialogs/PicturePreview.h"
 #include "tests/support/EditorFakes.h"
 
+#include <QApplication>
 #include <QFile>
-#include <QGuiApplication>
 #include <QImage>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -82,6 +85,18 @@ void BM_ReadIntoFreshPicture(benchmark::State& state) {
     }
 }
 
+// Args: width, height, at 32 bits a pixel. One showing of the file a
+// repetition, read and painted in a pane of the dialog's size.
+void BM_PreviewPane(benchmark::State& state) {
+    const QString path = pictureFile(int(state.range(0)), int(state.range(1)), 32);
+    PicturePreview pane;
+    pane.resize(pane.sizeHint().width(), 400);
+    for (auto _ : state) {
+        pane.showFile(path);
+        benchmark::DoNotOptimize(pane.grab());
+    }
+}
+
 BENCHMARK(BM_OpenMemory)
     ->Args({4000, 4000, 32})
     ->Args({8000, 8000, 32})
@@ -95,15 +110,22 @@ BENCHMARK(BM_ReadIntoFreshPicture)
     ->Args({8000, 8000, 32})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewPane)
+    ->Args({1000, 1000})
+    ->Args({4000, 4000})
+    ->Args({8000, 8000})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication application(argc, argv);
+    QApplication application(argc, argv);
     return runBenchmarks(
         argc, argv,
         {{"BM_OpenMemory/4000/4000/32", "BM_ReadIntoFreshPicture/4000/4000/32", 1.2},
          {"BM_OpenMemory/8000/8000/32", "BM_ReadIntoFreshPicture/8000/8000/32", 1.2},
-         {"BM_OpenMemory/4000/4000/24", "BM_ReadIntoFreshPicture/4000/4000/32", 1.5}});
+         {"BM_OpenMemory/4000/4000/24", "BM_ReadIntoFreshPicture/4000/4000/32", 1.5},
+         {"BM_PreviewPane/8000/8000", "BM_ReadIntoFreshPicture/8000/8000/32", 0.1}});
 }

@@ -5,9 +5,32 @@
 
 #include "platform/bmp/BmpCodec.h"
 #include "platform/errors/Errors.h"
+#include "platform/files/FileNames.h"
 
 #include <QFile>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+// A path argument as the system gave it: on Linux its bytes, valid UTF-8 or
+// not. A relative one is made whole here from the working folder's bytes,
+// which the codec's own making whole would decode.
+static QString pathArgument(const char* argument) {
+#ifdef _WIN32
+    return QFile::decodeName(argument);
+#else
+    QByteArray path = argument;
+    if (!path.startsWith('/')) {
+        const std::unique_ptr<char, void (*)(void*)> folder(::getcwd(nullptr, 0), std::free);
+        if (folder)
+            path.prepend(QByteArray(folder.get()) + '/');
+    }
+    return pathFromSystem(path);
+#endif
+}
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -15,7 +38,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        writeBmpFile(QFile::decodeName(argv[2]), readBmpFile(QFile::decodeName(argv[1])));
+        writeBmpFile(pathArgument(argv[2]), readBmpFile(pathArgument(argv[1])));
     } catch (const PlatformError& error) {
         std::fprintf(stderr, "%s\n", errorBoxText(error.message()).toLocal8Bit().constData());
         return 1;

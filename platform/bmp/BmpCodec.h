@@ -27,6 +27,16 @@ QImage decodeBmp(QByteArrayView bytes);
 // writer holds none: the empty picture).
 QImage readBmpFile(const QString& path);
 
+// What a preview shows of a BMP file: the size of its picture, and the picture
+// cut down to fit `bounds`, one row and one pixel in so many kept (all of a
+// picture that fits, and of one that is run-length encoded). Only the rows
+// kept are read and decoded; failures as readBmpFile's.
+struct BmpPreview {
+    QImage picture;
+    QSize size;
+};
+BmpPreview readBmpPreview(const QString& path, QSize bounds);
+
 // 32 bits a pixel, bottom row first, pixel data at offset 54. The empty
 // picture gives no bytes at all.
 QByteArray encodeBmp(const QImage& picture);

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -48,11 +49,44 @@ void decodeRows(BmpSource& source, const BmpLayout& layout, const StoredRows& ro
     }
 }
 
-QImage decode(BmpSource& source) {
-    const std::optional<BmpLayout> read = readBmpLayout(source);
-    if (!read) // no bytes at all
-        return {};
-    const BmpLayout& layout = *read;
+// The picture's rows `step` apart from the first, each with its pixels `step`
+// apart, from a file that stores its rows uncompressed: only those rows are
+// read, one at a time, and the rows between them passed over.
+QImage decodeSampled(BmpSource& source, const BmpLayout& layout, int step) {
+    QImage sample(int((layout.width + step - 1) / step), int((layout.height + step - 1) / step),
+                  QImage::Format_RGB32);
+    QImage row(int(layout.width), 1, QImage::Format_RGB32);
+    if (sample.isNull() || row.isNull())
+        throw pictureTooLargeError();
+    const StoredRows decoded(row, true);
+    const qint64 rowBytes = storedRowBytes(layout.width, layout.format.depth);
+    qint64 left = layout.pixelDataSize;
+    for (qint64 stored = 0; stored < layout.height; ++stored) {
+        const qint64 y = layout.topDown ? stored : layout.height - 1 - stored;
+        if (y % step != 0) {
+            left -= source.skipUpTo(std::min(rowBytes, left));
+            continue;
+        }
+        const QByteArrayView data = source.takeUpTo(std::min(rowBytes, left));
+        left -= data.size();
+        decodeUncompressed(data, decoded, layout.format);
+        const auto* pixels = reinterpret_cast<const QRgb*>(row.constBits());
+        auto* kept = reinterpret_cast<QRgb*>(sample.scanLine(int(y / step)));
+        for (int x = 0; x < sample.width(); ++x)
+            kept[x] = pixels[qint64(x) * step];
+    }
+    return sample;
+}
+
+// One row and one pixel in `step`, where the picture is `step` times as
+// large as what is wanted; all of it where it fits at once.
+int sampleStep(const BmpLayout& layout, QSize bounds) {
+    const qint64 across = (layout.width + bounds.width() - 1) / std::max(bounds.width(), 1);
+    const qint64 down = (layout.height + bounds.height() - 1) / std::max(bounds.height(), 1);
+    return int(std::clamp<qint64>(std::max(across, down), 1, INT_MAX));
+}
+
+QImage decodePixels(BmpSource& source, const BmpLayout& layout) {
     QImage picture = allocatePicture(layout);
     if (picture.isNull())
         return picture;
@@ -62,6 +96,11 @@ QImage decode(BmpSource& source) {
     else
         decodeRows(source, layout, rows);
     return picture;
+}
+
+QImage decode(BmpSource& source) {
+    const std::optional<BmpLayout> layout = readBmpLayout(source);
+    return layout ? decodePixels(source, *layout) : QImage(); // none without any bytes
 }
 
 } // namespace
@@ -74,4 +113,16 @@ QImage decodeBmp(QByteArrayView bytes) {
 QImage readBmpFile(const QString& path) {
     FileBmpSource source(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
     return decode(source);
+}
+
+BmpPreview readBmpPreview(const QString& path, QSize bounds) {
+    FileBmpSource source(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    const std::optional<BmpLayout> layout = readBmpLayout(source);
+    if (!layout)
+        return {};
+    const QSize size(int(layout->width), int(layout->height));
+    const int step = sampleStep(*layout, bounds);
+    if (step == 1 || layout->runLength || size.isEmpty())
+        return {decodePixels(source, *layout), size};
+    return {decodeSampled(source, *layout, step), size};
 }

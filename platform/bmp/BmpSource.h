@@ -24,6 +24,8 @@ public:
     void skip(qint64 size);
     // As many of the next `size` bytes as the source holds (pixel data may end early).
     QByteArrayView takeUpTo(qint64 size) { return next(size); }
+    // Passes over as many of the next `size` bytes as the source holds; how many.
+    qint64 skipUpTo(qint64 size) { return pass(size); }
 
 protected:
     // At most `size` of the next bytes, fewer only where the source ends;

@@ -2,6 +2,8 @@
 
 #include "platform/dialogs/PicturePreview.h"
 #include "platform/dialogs/QtDialogParts.h"
+#include "platform/errors/Errors.h"
+#include "platform/files/FileNames.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -10,6 +12,7 @@
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QListView>
+#include <cerrno>
 
 namespace {
 
@@ -136,6 +139,11 @@ std::optional<QString> PictureDialog::exec(QWidget* parent) {
     if (result != QDialog::Accepted)
         return std::nullopt;
     lastPath_ = dialog.selectedFiles().value(0);
+    // A name that could be another file's, whose bytes are not UTF-8, is
+    // neither read nor written: either might be the wrong one.
+    if (!namesOneFile(lastPath_))
+        throw kind_ == Open ? cannotOpenFile(lastPath_, EILSEQ)
+                            : cannotCreateFile(lastPath_, EILSEQ);
     return lastPath_;
 }
 

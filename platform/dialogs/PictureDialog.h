@@ -17,7 +17,8 @@ public:
     explicit PictureDialog(Kind kind = Open) : kind_(kind) {}
 
     // Shows the dialog modally over parent; the chosen file's full path, or
-    // nothing when the user cancels.
+    // nothing when the user cancels. "Cannot open file" or "Cannot create
+    // file" where the chosen name may stand for another file too.
     std::optional<QString> exec(QWidget* parent);
 
 private:

@@ -15,29 +15,41 @@
 
 namespace {
 
-// What Open would place; a file that Open refuses shows nothing.
-QImage readAsOpenReads(const QString& path) {
+// What the pane reads of a picture: its size, and the picture itself no
+// larger than the pane needs, which spares reading all of a large file each
+// time a name is selected or typed.
+constexpr QSize paneBounds(512, 512);
+
+// What Open would place, within `bounds`; a file that Open refuses shows nothing.
+BmpPreview readAsOpenReads(const QString& path, QSize bounds) {
     try {
-        return readBmpFile(path);
+        return readBmpPreview(path, bounds);
     } catch (const PlatformError&) {
         return {};
     }
+}
+
+// Within `bounds`, the aspect kept, where Qt's reader of the type can tell the size first.
+BmpPreview readThroughQt(const QString& path, const QByteArray& format, QSize bounds) {
+    QImageReader reader(path, format);
+    reader.setAutoDetectImageFormat(false);
+    const QSize size = reader.size();
+    if (size.isValid() && (size.width() > bounds.width() || size.height() > bounds.height()))
+        reader.setScaledSize(size.scaled(bounds, Qt::KeepAspectRatio).expandedTo({1, 1}));
+    const QImage picture = reader.read();
+    return {picture, picture.isNull() || !size.isValid() ? picture.size() : size};
 }
 
 // Like the picture class, the reader is chosen by the file's extension alone,
 // so a BMP file named .jpg previews as nothing. BMP files go through the
 // program's own reader, other types through Qt's. Only ordinary files are
 // read: a named pipe is neither waited for nor drained.
-QImage readByExtension(const QString& path) {
+BmpPreview readByExtension(const QString& path, QSize bounds) {
     const QFileInfo file(path);
     const QByteArray format = file.suffix().toLower().toLatin1();
     if (!file.isFile() || format.isEmpty())
         return {};
-    if (format == "bmp")
-        return readAsOpenReads(path);
-    QImageReader reader(path, format);
-    reader.setAutoDetectImageFormat(false);
-    return reader.read();
+    return format == "bmp" ? readAsOpenReads(path, bounds) : readThroughQt(path, format, bounds);
 }
 
 QSize fittedSize(QSize picture, const QSize& area) {
@@ -107,19 +119,22 @@ QSize PicturePreview::sizeHint() const {
 }
 
 void PicturePreview::showFile(const QString& path) {
-    const QImage picture = readByExtension(path);
-    view_->setPicture(picture);
-    label_->setText(picture.isNull()
-                        ? QStringLiteral("Picture:")
-                        : QStringLiteral(" (%1x%2)").arg(picture.width()).arg(picture.height()));
-    previewButton_->setEnabled(!picture.isNull());
+    const BmpPreview preview = readByExtension(path, paneBounds);
+    path_ = path;
+    size_ = preview.picture.isNull() ? QSize() : preview.size;
+    view_->setPicture(preview.picture);
+    label_->setText(size_.isValid()
+                        ? QStringLiteral(" (%1x%2)").arg(size_.width()).arg(size_.height())
+                        : QStringLiteral("Picture:"));
+    previewButton_->setEnabled(size_.isValid());
 }
 
+// The window shows all of the picture, read anew at its own size.
 void PicturePreview::showPreviewWindow() {
     QDialog window(this->window());
     window.setWindowTitle(QStringLiteral("Preview"));
     auto* view = new PictureView;
-    view->setPicture(view_->picture());
+    view->setPicture(readByExtension(path_, size_).picture);
     auto* layout = new QVBoxLayout(&window);
     layout->addWidget(view);
     // The picture at its own size where the screen has room for it.

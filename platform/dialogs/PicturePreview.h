@@ -1,6 +1,7 @@
 #pragma once
 // The preview pane of the picture dialogs: the selected file scaled to fit,
 // a label with its size, and a button that shows it in a window of its own.
+// The pane reads a large picture only as far as it shows it.
 
 #include <QFrame>
 #include <QImage>
@@ -31,7 +32,8 @@ class PicturePreview : public QWidget {
     Q_OBJECT
 public:
     explicit PicturePreview(QWidget* parent = nullptr);
-    // Reads the file by its extension; a file that no reader takes shows no picture.
+    // Reads the file by its extension, cut down to what the pane shows; a file
+    // that no reader takes shows no picture.
     void showFile(const QString& path);
     QSize sizeHint() const override;
 
@@ -42,4 +44,6 @@ private:
     QPushButton* previewButton_;
     QHBoxLayout* header_;
     PictureView* view_;
+    QString path_; // the file shown
+    QSize size_;   // its picture's; invalid without one
 };

@@ -1,8 +1,8 @@
 #include "platform/files/InputFile.h"
 
 #include "platform/errors/Errors.h"
+#include "platform/files/FileNames.h"
 
-#include <QFile>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,8 +11,7 @@
 // Non-blocking, so that a named pipe with no writer cannot hang the open; a
 // stream's reads then wait for its bytes (a pipe without a writer ends at once).
 InputFile::InputFile(const QString& fullPath) {
-    const int fd =
-        ::open(QFile::encodeName(fullPath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(systemPath(fullPath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         throw cannotOpenFile(fullPath, errno);
     struct stat status {};

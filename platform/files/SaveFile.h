@@ -12,7 +12,8 @@
 // once written and synced, carrying what the old one carried; the file's other
 // names, files whose owner or attributes a new file could not take, pipes and
 // devices, and files in a folder that refuses new ones are written in place.
-// Symbolic links are followed, as a plain write follows them. "Cannot
-// create file" when the file cannot be made or written there, "Stream write
-// error" when writing or syncing fails part way.
+// Symbolic links are followed as the system follows them for a plain write:
+// where it guards them, not another user's link in a sticky folder open to
+// all. "Cannot create file" when the file cannot be made or written there,
+// "Stream write error" when writing or syncing fails part way.
 void saveFile(const QString& fullPath, const std::vector<QByteArrayView>& pieces);

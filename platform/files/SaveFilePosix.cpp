@@ -1,21 +1,24 @@
 #include "platform/files/SaveFile.h"
 
 #include "platform/errors/Errors.h"
+#include "platform/files/FileNames.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include <QByteArrayList>
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <functional>
 #include <map>
+#include <memory>
 #include <numeric>
 #include <optional>
 #include <pthread.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -63,6 +66,7 @@ public:
     }
 
     int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
     bool close() { return ::close(std::exchange(fd_, -1)) == 0; }
 
 private:
@@ -72,33 +76,63 @@ private:
 // As many links as the system follows in one path.
 constexpr int maximumLinks = 40;
 
+// The folder that holds the file at `path`.
+QByteArray folderOf(const QByteArray& path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash < 0 ? "." : slash == 0 ? "/" : path.left(slash);
+}
+
+// Whether the system guards links in sticky folders that anyone may write
+// (fs.protected_symlinks); taken to, where the setting cannot be read.
+bool linksGuarded() {
+    char setting = '1';
+    if (const Descriptor fd(::open("/proc/sys/fs/protected_symlinks", O_RDONLY | O_CLOEXEC));
+        fd.get() >= 0 && ::read(fd.get(), &setting, 1) != 1)
+        setting = '1';
+    return setting != '0';
+}
+
+// Whether the system follows the link at `link` for this user. It keeps others
+// from planting links in a folder such as /tmp: there, only a link of the
+// follower's own or of the folder's owner is followed.
+bool followable(const QByteArray& link) {
+    struct stat linkStatus {};
+    struct stat folderStatus {};
+    if (::lstat(link.constData(), &linkStatus) != 0 ||
+        ::stat(folderOf(link).constData(), &folderStatus) != 0)
+        return true; // the write that follows reports what is wrong
+    constexpr mode_t openSticky = S_ISVTX | S_IWOTH;
+    return (folderStatus.st_mode & openSticky) != openSticky || linkStatus.st_uid == ::geteuid() ||
+           linkStatus.st_uid == folderStatus.st_uid || !linksGuarded();
+}
+
 // The file that a plain write of `fullPath` writes: links followed to their
-// end, also where that is a file still to be made.
-QString linkedFile(const QString& fullPath) {
-    QString path = fullPath;
+// end as the system follows them, also where that is a file still to be made.
+QByteArray linkedFile(const QString& fullPath) {
+    QByteArray path = systemPath(fullPath);
     for (int links = 0;; ++links) {
         QByteArray target(PATH_MAX, Qt::Uninitialized);
-        const ssize_t length =
-            ::readlink(QFile::encodeName(path).constData(), target.data(), size_t(target.size()));
+        const ssize_t length = ::readlink(path.constData(), target.data(), size_t(target.size()));
         if (length < 0) { // no link: the file, or none yet
-            const QString resolved = QFileInfo(path).canonicalFilePath();
-            return resolved.isEmpty() ? path : resolved;
+            const std::unique_ptr<char, void (*)(void*)> resolved(
+                ::realpath(path.constData(), nullptr), std::free);
+            return resolved ? QByteArray(resolved.get()) : path;
         }
         if (links == maximumLinks)
             throw cannotCreateFile(fullPath, ELOOP);
-        const QString linked = QFile::decodeName(target.left(length));
+        if (!followable(path))
+            throw cannotCreateFile(fullPath, EACCES);
+        target.truncate(length);
         // The system takes a relative link from the link's folder, ".." included.
-        path = QDir::isAbsolutePath(linked) ? linked : QFileInfo(path).path() + '/' + linked;
+        path = target.startsWith('/') ? target : folderOf(path) + '/' + target;
     }
 }
 
 // The file that Save writes: links are followed, so that the file they point
 // to is the one written; messages quote the path as the user gave it.
 struct SaveTarget {
-    explicit SaveTarget(const QString& fullPath) : fullPath(fullPath) {
-        const QString path = linkedFile(fullPath);
-        file = QFile::encodeName(path);
-        folder = QFile::encodeName(QFileInfo(path).path());
+    explicit SaveTarget(const QString& fullPath)
+        : fullPath(fullPath), file(linkedFile(fullPath)), folder(folderOf(file)) {
         struct stat status {};
         if (::stat(file.constData(), &status) == 0)
             existing = status;
@@ -216,14 +250,59 @@ bool giveAttributes(int fd, const Attributes& wanted) {
     return true;
 }
 
+// The name that a Save gives its new file beside the target before it takes
+// the target's: the target's name, the program's mark and six letters or digits.
+constexpr char besideMark[] = ".inkfolio-";
+constexpr int besideLetters = 6;
+
+QByteArray nameBeside(const QByteArray& file) {
+    constexpr quint32 choices = 36u * 36 * 36 * 36 * 36 * 36;
+    const quint32 chosen = QRandomGenerator::global()->bounded(choices);
+    return file + besideMark + QByteArray::number(chosen, 36).rightJustified(besideLetters, '0');
+}
+
+bool isNameBeside(const QByteArray& name, const QByteArray& file) {
+    const QByteArray start = file + besideMark;
+    return name.size() == start.size() + besideLetters && name.startsWith(start) &&
+           std::all_of(name.begin() + start.size(), name.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); });
+}
+
+// Removes what Saves of the target that were killed, or cut off by a power
+// cut, before their new file took its place left beside it: files of this
+// user named as a Save names them, that no living Save holds (a Save locks
+// its new file from the start).
+void removeLeftovers(const SaveTarget& target) {
+    const std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir(target.folder.constData()),
+                                                     ::closedir);
+    const QByteArray file = target.file.mid(target.file.lastIndexOf('/') + 1);
+    while (const dirent* entry = folder ? ::readdir(folder.get()) : nullptr) {
+        if (!isNameBeside(entry->d_name, file))
+            continue;
+        const QByteArray path = target.folder + '/' + entry->d_name;
+        const Descriptor fd(
+            ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat status {};
+        struct stat named {};
+        if (fd.get() >= 0 && ::fstat(fd.get(), &status) == 0 && S_ISREG(status.st_mode) &&
+            status.st_uid == ::geteuid() && status.st_nlink == 1 &&
+            ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 && ::lstat(path.constData(), &named) == 0 &&
+            named.st_ino == status.st_ino && named.st_dev == status.st_dev)
+            ::unlink(path.constData());
+    }
+}
+
 // A new file in the target's folder that takes the target's place only when it
 // is all written and synced. Where the file system allows it (O_TMPFILE) it has
-// no name until then, so that a Save killed part way leaves nothing behind;
-// elsewhere it is named beside the target and removed when Save fails.
+// no name until then, and then a name beside the target only for the moment
+// before the rename; elsewhere it is named beside the target from the start.
+// It is removed when Save fails, and locked while it lives, so that a later
+// Save tells what a killed Save left from what a living one writes.
 class ReplacementFile {
 public:
     explicit ReplacementFile(const SaveTarget& target)
-        : target_(target), fd_(create()), error_(fd_.get() < 0 ? errno : 0) {}
+        : target_(target), fd_(create()), error_(fd_.get() < 0 ? errno : 0),
+          lock_(fd_.get() < 0 ? -1 : ::fcntl(fd_.get(), F_DUPFD_CLOEXEC, 0)) {}
     ReplacementFile(const ReplacementFile&) = delete;
     ReplacementFile& operator=(const ReplacementFile&) = delete;
     ~ReplacementFile() {
@@ -266,11 +345,26 @@ public:
 
 private:
     int create() {
-        const int fd = ::open(target_.folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-        if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
-            return fd;
+        Descriptor fd(::open(target_.folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+        if (fd.get() >= 0) {
+            ::flock(fd.get(), LOCK_EX);
+            return fd.release();
+        }
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            return -1;
         return withFreeName([](const QByteArray& name) {
-            return ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            Descriptor named(
+                ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+            // A Save that came between the open and the lock took the file
+            // for a leftover and removed its name: another name is tried. A
+            // file system without locks leaves the file to its own Save.
+            struct stat status {};
+            if (named.get() >= 0 && ::flock(named.get(), LOCK_EX) == 0 &&
+                (::fstat(named.get(), &status) != 0 || status.st_nlink == 0)) {
+                errno = EEXIST;
+                return -1;
+            }
+            return named.release();
         });
     }
 
@@ -310,8 +404,7 @@ private:
     // with errno kept from a failure.
     int withFreeName(const std::function<int(const QByteArray&)>& attempt) {
         for (int tries = 0; tries < 100; ++tries) {
-            name_ =
-                target_.file + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+            name_ = nameBeside(target_.file);
             if (const int result = attempt(name_); result >= 0)
                 return result;
             if (errno != EEXIST)
@@ -327,11 +420,13 @@ private:
     QByteArray name_; // the new file's name until it takes the target's
     Descriptor fd_;
     int error_;
+    Descriptor lock_; // holds the lock once fd_ is closed, until the file is in place
 };
 
 // False when the folder refuses a new file there or in the target's place, or
 // when the new file cannot carry what the old one carries.
 bool replace(const SaveTarget& target, const std::vector<iovec>& pieces) {
+    removeLeftovers(target);
     ReplacementFile file(target);
     if (file.fd() < 0) {
         if (refusesReplacement(file.error()))
@@ -385,17 +480,40 @@ bool withinSizeLimit(off_t size) {
            rlim_t(size) <= limit.rlim_cur;
 }
 
-// Room for the new contents before they overwrite the old ones, so that a full
-// disk or a file-size limit leaves the old file as it was. The file keeps its
-// length until the writes come, so that a Save killed before them leaves it
-// whole. A file system that reserves no room gives a plain write's outcome.
-bool reserveRoom(int fd, off_t oldSize, off_t newSize) {
+// The pieces split at `offset` bytes: those before it and those from it on.
+std::pair<std::vector<iovec>, std::vector<iovec>> splitAt(const std::vector<iovec>& pieces,
+                                                          off_t offset) {
+    std::pair<std::vector<iovec>, std::vector<iovec>> parts;
+    for (iovec piece : pieces) {
+        const size_t before = size_t(std::clamp<off_t>(offset, 0, off_t(piece.iov_len)));
+        if (before > 0)
+            parts.first.push_back({piece.iov_base, before});
+        if (before < piece.iov_len)
+            parts.second.push_back(
+                {static_cast<char*>(piece.iov_base) + before, piece.iov_len - before});
+        offset -= off_t(piece.iov_len);
+    }
+    return parts;
+}
+
+// Writes the bytes that go beyond the file's old end, before any old byte is
+// overwritten: they take the room that the file grows by, so that a full disk
+// fails while the old bytes are still there (the file is cut back to its old
+// length), and the file never holds room that its length does not show. Holes
+// within the old length get their room first; a file system that reserves no
+// room gives a plain write's outcome there.
+bool writeGrowth(int fd, off_t oldSize, const std::vector<iovec>& growth) {
+    const off_t newSize = oldSize + totalSize(growth);
     if (!withinSizeLimit(newSize))
         return false;
-    if (newSize == 0 || ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, newSize) == 0 ||
-        errno == EOPNOTSUPP)
+    const off_t kept = std::min(oldSize, newSize);
+    if (kept > 0 && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, kept) != 0 && errno != EOPNOTSUPP)
+        return false;
+    if (growth.empty())
         return true;
-    // Gives back what the failed reservation took beyond the end.
+    if (::lseek(fd, oldSize, SEEK_SET) == oldSize && writeAll(fd, growth) &&
+        ::lseek(fd, 0, SEEK_SET) == 0)
+        return true;
     [[maybe_unused]] const int truncated = ::ftruncate(fd, oldSize);
     return false;
 }
@@ -411,9 +529,10 @@ void writeInPlace(const SaveTarget& target, const std::vector<iovec>& pieces) {
     ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
     const bool ordinary = S_ISREG(status.st_mode);
     const off_t size = totalSize(pieces);
-    if (ordinary && !reserveRoom(fd.get(), status.st_size, size))
+    const auto [front, growth] = splitAt(pieces, ordinary ? status.st_size : size);
+    if (ordinary && !writeGrowth(fd.get(), status.st_size, growth))
         throw PlatformError(Messages::streamWriteError);
-    if (!writeAll(fd.get(), pieces) ||
+    if (!writeAll(fd.get(), front) ||
         (ordinary && (::ftruncate(fd.get(), size) != 0 || ::fsync(fd.get()) != 0)) || !fd.close())
         throw PlatformError(Messages::streamWriteError);
 }

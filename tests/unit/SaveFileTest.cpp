@@ -25,7 +25,10 @@
 #include <linux/seccomp.h>
 #include <map>
 #include <poll.h>
+#include <sched.h>
 #include <string>
+#include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -137,6 +140,7 @@ std::vector<sock_filter> filterOf(const std::vector<Refusal>& refusals) {
 
 const Refusal noUnnamedFiles{SYS_openat, EOPNOTSUPP, 2, O_TMPFILE & ~O_DIRECTORY};
 const Refusal failingSync{SYS_fsync, EIO};
+const Refusal diskFull{SYS_writev, ENOSPC};
 const Refusal killedAtTheFirstWrite{SYS_writev, 0};
 const Refusal killedAtTheSync{SYS_fsync, 0};
 const Refusal killedAtARename{SYS_rename, 0};
@@ -146,10 +150,19 @@ struct Child {
     bool asOrdinaryUser = false;
     rlim_t fileSizeLimit = RLIM_INFINITY;
     std::vector<Refusal> refusals = {};
+    // A file that the child reads as the system's setting fs.protected_symlinks,
+    // in a mount namespace of its own; empty: the system's.
+    QByteArray linkGuard = {};
 };
 
 // Runs between fork and exec; a change that fails ends the child with 125.
 void prepare(const Child& child, const std::vector<sock_filter>& filter) {
+    if (!child.linkGuard.isEmpty() &&
+        (::unshare(CLONE_NEWNS) != 0 ||
+         ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+         ::mount(child.linkGuard.constData(), "/proc/sys/fs/protected_symlinks", nullptr, MS_BIND,
+                 nullptr) != 0))
+        ::_exit(125);
     const rlimit noCore{0, 0};
     rlimit size{};
     ::getrlimit(RLIMIT_FSIZE, &size);
@@ -186,6 +199,37 @@ Outcome bmpconv(const QString& in, const QString& out, const Child& child = {}) 
     }
     return {process.exitStatus() == QProcess::CrashExit, process.exitCode(),
             QString::fromLocal8Bit(process.readAllStandardError())};
+}
+
+// bmpconv IN OUT run in `folder` with names of any bytes, which QProcess would
+// pass as UTF-8: the shell's printf makes them from octal escapes.
+int bmpconvWithNames(const QString& folder, const QByteArray& in, const QByteArray& out) {
+    const auto escaped = [](const QByteArray& bytes) {
+        QString text;
+        for (const char byte : bytes)
+            text += QStringLiteral("\\%1").arg(uchar(byte), 3, 8, QLatin1Char('0'));
+        return text;
+    };
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.start(QStringLiteral("/bin/sh"),
+                  {"-c", R"sh(exec "$0" "$(printf "$1")" "$(printf "$2")")sh",
+                   QStringLiteral(BMPCONV), escaped(in), escaped(out)});
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        process.waitForFinished();
+        return -1;
+    }
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+// The bytes of a file, whatever its name.
+QByteArray contentsOf(const QByteArray& file) {
+    QByteArray bytes(1 << 20, '\0');
+    const int fd = ::open(file.constData(), O_RDONLY | O_CLOEXEC);
+    const ssize_t length = fd < 0 ? -1 : ::read(fd, bytes.data(), size_t(bytes.size()));
+    ::close(fd);
+    return length < 0 ? QByteArray("(cannot read)") : bytes.left(length);
 }
 
 // ---------------------------------------------------------------------------
@@ -426,9 +470,12 @@ protected:
                       0);
         }
         before_ = entries(dir.path());
+        blocksBefore_ = statusOf(path("a.bmp")).st_blocks;
     }
+    // The disk it holds too: no room is kept for a picture never written.
     void expectKept() const {
         EXPECT_EQ(contents(path("a.bmp")), "old");
+        EXPECT_EQ(statusOf(path("a.bmp")).st_blocks, blocksBefore_);
         if (GetParam()) {
             EXPECT_EQ(contents(path("b.bmp")), "old");
         }
@@ -436,6 +483,7 @@ protected:
     }
 
     QStringList before_;
+    blkcnt_t blocksBefore_ = 0;
 };
 
 // A file-size limit makes writing fail part way, as a full disk does; the
@@ -443,6 +491,15 @@ protected:
 TEST_P(OldFile, IsKeptWhenWritingFailsPartWay) {
     const Outcome run = bmpconv(input(), path("a.bmp"), {.fileSizeLimit = 4096});
     EXPECT_FALSE(run.killed);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.errors, writeError + ".\n");
+    expectKept();
+}
+
+// The disk is full at the first write: nothing is written, and no room is
+// kept for the picture either.
+TEST_P(OldFile, IsKeptWhenTheDiskIsFull) {
+    const Outcome run = bmpconv(input(), path("a.bmp"), {.refusals = {diskFull}});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.errors, writeError + ".\n");
     expectKept();
@@ -548,6 +605,58 @@ TEST_F(Save, WithoutUnnamedFilesTheNewFileIsNamedBesideTheTarget) {
     const QStringList left = entries(dir.path());
     ASSERT_EQ(left.size(), 3);
     EXPECT_TRUE(left[1].startsWith("a.bmp.")) << left[1].toStdString();
+}
+
+// A Save killed once its new file has a name beside the target, before that
+// takes the target's place (or a power cut there), leaves it; the next Save of
+// the target removes it. Where the file system has unnamed files the name is
+// given just before the rename, elsewhere at the start.
+TEST_F(Save, NextSaveRemovesWhatAKilledSaveLeftBesideTheTarget) {
+    const std::pair<const char*, std::vector<Refusal>> kills[] = {
+        {"at the rename", {killedAtARename}},
+        {"without unnamed files", {noUnnamedFiles, killedAtTheSync}},
+    };
+    for (const auto& [when, refusals] : kills) {
+        writeFile(path("a.bmp"), "old");
+        const Outcome killed = bmpconv(input(), path("a.bmp"), {.refusals = refusals});
+        EXPECT_TRUE(killed.killed) << when;
+        EXPECT_EQ(entries(dir.path()).size(), 3) << when;
+        const Outcome saved = bmpconv(input(), path("a.bmp"));
+        EXPECT_EQ(saved.status, 0) << when;
+        EXPECT_EQ(contents(path("a.bmp")), encoded) << when;
+        EXPECT_EQ(entries(dir.path()), QStringList({"a.bmp", "in.bmp"})) << when;
+    }
+}
+
+// Only what a killed Save left goes: a new file that a living Save holds
+// locked, names of another form or of another target, and files of another
+// user stay.
+TEST_F(Save, FilesBesideTheTargetThatNoKilledSaveLeftStay) {
+    writeFile(path("a.bmp"), "old");
+    QStringList staying = {"a.bmp",
+                           "a.bmp.bak",
+                           "a.bmp.inkfolio-abc12",
+                           "a.bmp.inkfolio-ABC123",
+                           "a.bmp.inkfolio-held00",
+                           "b.bmp.inkfolio-abc123",
+                           "in.bmp"};
+    for (const QString& name : staying + QStringList{"a.bmp.inkfolio-left00"})
+        writeFile(path(name), "a copy");
+    if (geteuid() == 0) {
+        writeFile(path("a.bmp.inkfolio-nobody"), "a copy");
+        ASSERT_EQ(::chown(QFile::encodeName(path("a.bmp.inkfolio-nobody")), nobody, nobody), 0);
+        staying += "a.bmp.inkfolio-nobody";
+    }
+    QFile held(path("a.bmp.inkfolio-held00"));
+    ASSERT_TRUE(held.open(QIODevice::ReadOnly));
+    ASSERT_EQ(::flock(held.handle(), LOCK_EX), 0);
+
+    writeBmpFile(path("a.bmp"), picture);
+    EXPECT_EQ(contents(path("a.bmp")), encoded);
+    QStringList left = entries(dir.path());
+    left.sort();
+    staying.sort();
+    EXPECT_EQ(left, staying);
 }
 
 // ---------------------------------------------------------------------------
@@ -743,6 +852,111 @@ TEST_F(Save, LinkThatCannotBeFollowedCannotBeSaved) {
         EXPECT_TRUE(QFileInfo(path(link)).isSymLink()) << link;
     }
     EXPECT_EQ(entries(dir.path()), QStringList({"in.bmp", "loop.bmp", "nofolder.bmp"}));
+}
+
+// In a folder that anyone may write and only owners may rename in (sticky, as
+// /tmp is), user B plants a link to a file of user A's, through which A saves.
+// The system follows such a link only for its owner or where the folder's
+// owner made it (fs.protected_symlinks), so a plain write by A is refused
+// there, and so is Save; with the guard off both follow it. Each case runs
+// with the guard on and off, in a mount namespace where bmpconv reads it so.
+struct PlantedLink {
+    const char* name;
+    mode_t folderMode;
+    // Saved through the first, each pointing to the next, the last to `aimedAt`.
+    std::vector<std::pair<const char*, uid_t>> links;
+    const char* aimedAt; // in A's folder
+    bool guardRefuses;
+};
+
+void PrintTo(const PlantedLink& link, std::ostream* out) {
+    *out << link.name;
+}
+
+constexpr uid_t planter = 1; // user B; A is the ordinary user
+
+class LinkInASharedFolder : public Save, public testing::WithParamInterface<PlantedLink> {};
+
+TEST_P(LinkInASharedFolder, IsFollowedAsTheSystemWouldFollowIt) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs links of other users";
+    const PlantedLink& planted = GetParam();
+    for (const bool guarded : {true, false}) {
+        const QString root = path(guarded ? "guarded" : "unguarded");
+        const QString shared = root + "/shared";
+        const QString own = folderOfTheOrdinaryUser(root + "/A");
+        ASSERT_TRUE(QDir().mkpath(shared));
+        ASSERT_EQ(::chmod(QFile::encodeName(shared), planted.folderMode), 0);
+        const QString precious = own + "/precious.bmp";
+        writeFile(precious, "old");
+        ASSERT_EQ(::chown(QFile::encodeName(precious), nobody, nobody), 0);
+        for (size_t i = 0; i < planted.links.size(); ++i) {
+            const QString link = shared + '/' + planted.links[i].first;
+            const QString next = i + 1 < planted.links.size()
+                                     ? QString::fromLatin1(planted.links[i + 1].first)
+                                     : own + '/' + planted.aimedAt;
+            ASSERT_EQ(::symlink(QFile::encodeName(next), QFile::encodeName(link)), 0);
+            ASSERT_EQ(::lchown(QFile::encodeName(link), planted.links[i].second, planter), 0);
+        }
+        const QString setting = root + "/protected_symlinks";
+        writeFile(setting, guarded ? "1\n" : "0\n");
+        const QStringList ownBefore = entries(own);
+
+        const QString saved = shared + '/' + planted.links.front().first;
+        const Outcome run = bmpconv(
+            input(), saved, {.asOrdinaryUser = true, .linkGuard = QFile::encodeName(setting)});
+        if (guarded && planted.guardRefuses) {
+            EXPECT_EQ(run.status, 1) << "guarded";
+            EXPECT_EQ(run.errors, cannotCreate(saved, "Permission denied") + ".\n");
+            EXPECT_EQ(contents(precious), "old");
+            EXPECT_EQ(entries(own), ownBefore);
+        } else {
+            EXPECT_EQ(run.status, 0) << (guarded ? "guarded" : "unguarded");
+            EXPECT_EQ(run.errors, "");
+            EXPECT_EQ(contents(own + '/' + planted.aimedAt), encoded);
+        }
+        for (const auto& [link, owner] : planted.links)
+            EXPECT_TRUE(QFileInfo(shared + '/' + link).isSymLink()) << link;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, LinkInASharedFolder,
+    testing::Values(
+        PlantedLink{"OfAnotherUser", 01777, {{"pic.bmp", planter}}, "precious.bmp", true},
+        PlantedLink{"OfAnotherUserToNoFileYet", 01777, {{"pic.bmp", planter}}, "new.bmp", true},
+        PlantedLink{"OfAnotherUserInAChain",
+                    01777,
+                    {{"pic.bmp", nobody}, {"second.bmp", planter}},
+                    "precious.bmp",
+                    true},
+        PlantedLink{"OfTheUser", 01777, {{"pic.bmp", nobody}}, "precious.bmp", false},
+        PlantedLink{"OfTheFoldersOwner", 01777, {{"pic.bmp", 0}}, "precious.bmp", false},
+        PlantedLink{"OfAnotherUserInAFolderNotSticky",
+                    0777,
+                    {{"pic.bmp", planter}},
+                    "precious.bmp",
+                    false}),
+    [](const testing::TestParamInfo<PlantedLink>& link) { return std::string(link.param.name); });
+
+// Names whose bytes are not UTF-8, as bmpconv is given them: the file of those
+// very bytes is written, then read, and the file of the name that decoding
+// them would give stays as it was.
+TEST_F(Save, NameThatIsNotUtf8IsTheFileWrittenAndRead) {
+    const QByteArray folder = QFile::encodeName(dir.path()) + '/';
+    const QByteArray decoded = "p\xef\xbf\xbd.bmp";
+    writeFile(path(QString::fromUtf8(decoded)), "decoy");
+    for (const QByteArray& name :
+         {QByteArray("p\xff.bmp"), QByteArray("\xe9t\xe9.bmp"), QByteArray("c\xc0\xaf.bmp")}) {
+        EXPECT_EQ(bmpconvWithNames(dir.path(), "in.bmp", name), 0) << name.toStdString();
+        EXPECT_EQ(contentsOf(folder + name), encoded) << name.toStdString();
+        EXPECT_EQ(bmpconvWithNames(dir.path(), name, "copy.bmp"), 0) << name.toStdString();
+        EXPECT_EQ(contentsOf(folder + "copy.bmp"), encoded) << name.toStdString();
+        ::unlink(folder + "copy.bmp");
+        ::unlink(folder + name); // which the temporary folder could not remove
+    }
+    EXPECT_EQ(contentsOf(folder + decoded), "decoy");
+    EXPECT_EQ(entries(dir.path()), QStringList({"in.bmp", QString::fromUtf8(decoded)}));
 }
 
 // The longest name a folder takes leaves no room for a suffix: the file is

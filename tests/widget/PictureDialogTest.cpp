@@ -6,6 +6,8 @@
 #include "platform/bmp/BmpCodec.h"
 #include "platform/dialogs/PicturePreview.h"
 #include "platform/dialogs/QtDialogParts.h"
+#include "platform/errors/Errors.h"
+#include "platform/files/FileNames.h"
 #include "tests/support/BmpBytes.h"
 #include "tests/support/Pictures.h"
 #include "tests/widget/DialogDriver.h"
@@ -23,6 +25,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -176,9 +180,12 @@ private slots:
     void previewOfABmpFileIsWhatOpenPlaces_data();
     void previewOfABmpFileIsWhatOpenPlaces();
     void previewOfTheInitialFile();
+    void previewWindow_data();
     void previewWindow();
     void layoutKeepsStillAsTheSelectionChanges();
     void saveForm();
+    void nameThatIsNotUtf8_data();
+    void nameThatIsNotUtf8();
     void qtHasThePartsTheDialogRefines();
     void openWithoutOneOfQtsParts_data();
     void openWithoutOneOfQtsParts();
@@ -207,6 +214,8 @@ void PictureDialogTest::initTestCase() {
     writeFile(workPath("img/pic.wmf"), QByteArray(64, '\1'));
     writeFile(workPath("img/notes.txt"), "not a picture");
     writeImage(workPath("other/x.bmp"), {9, 3}, "BMP");
+    writeImage(workPath("other/large.bmp"), {1500, 1000}, "BMP");
+    writeImage(workPath("other/large.jpg"), {1500, 1000}, "JPG");
     // 40000 pixels wide, its one row missing: a picture of a long size label, read in a moment.
     writeFile(workPath("other/wide.bmp"), bmpBytes({.width = 40000, .height = 1}));
     QVERIFY(QDir().mkpath(QStringLiteral("lone/img")));
@@ -446,18 +455,35 @@ void PictureDialogTest::previewOfTheInitialFile() {
     QCOMPARE(open.exec(nullptr), std::nullopt);
 }
 
-// "Preview" shows the whole picture in a window of its own.
+void PictureDialogTest::previewWindow_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QSize>("inThePane");
+    QTest::newRow("small") << "img/pic.jpeg" << QSize(6, 5) << QSize(6, 5);
+    QTest::newRow("large bmp") << "other/large.bmp" << QSize(1500, 1000) << QSize(500, 334);
+    QTest::newRow("large jpg") << "other/large.jpg" << QSize(1500, 1000) << QSize(512, 341);
+}
+
+// The pane shows a large picture cut down to its room, its size in the label
+// all the same; "Preview" shows the whole picture in a window of its own.
 void PictureDialogTest::previewWindow() {
+    QFETCH(QString, file);
+    QFETCH(QSize, size);
+    QFETCH(QSize, inThePane);
     PictureDialog open;
-    whenShown<QFileDialog>([](QFileDialog& dialog) {
-        clickFile(dialog, workPath("img/pic.jpeg"));
+    whenShown<QFileDialog>([&](QFileDialog& dialog) {
+        clickFile(dialog, workPath(file));
+        QCOMPARE(previewLabel(dialog),
+                 QStringLiteral(" (%1x%2)").arg(size.width()).arg(size.height()));
+        QCOMPARE(previewSize(dialog), inThePane);
         bool windowShown = false;
-        whenShown<QDialog>([&windowShown](QDialog& window) {
+        whenShown<QDialog>([&windowShown, size](QDialog& window) {
             windowShown = true;
             QCOMPARE(window.windowTitle(), "Preview");
             const auto* view = window.findChild<PictureView*>();
-            QCOMPARE(view->picture().size(), QSize(6, 5));
-            QVERIFY(view->contentsRect().width() >= 6 && view->contentsRect().height() >= 5);
+            QCOMPARE(view->picture().size(), size);
+            QVERIFY(view->contentsRect().width() >= std::min(size.width(), 100) &&
+                    view->contentsRect().height() >= std::min(size.height(), 100));
             window.reject();
         });
         dialog.findChild<QPushButton*>("previewButton")->click();
@@ -525,6 +551,45 @@ void PictureDialogTest::saveForm() {
 
     whenShown<QFileDialog>([](QFileDialog& dialog) { typeAndConfirm(dialog, "drawing.jpg"); });
     QCOMPARE(save.exec(nullptr), workPath("drawing.jpg"));
+}
+
+void PictureDialogTest::nameThatIsNotUtf8_data() {
+    QTest::addColumn<PictureDialog::Kind>("kind");
+    QTest::newRow("open") << PictureDialog::Open;
+    QTest::newRow("save") << PictureDialog::Save;
+}
+
+// The file p\xff.bmp, whose name is not UTF-8, is the one that Qt calls
+// "p\uFFFD.bmp", as a file of that very name: once it is in the folder, that
+// name is taken for neither, and the error says why. Before, the name is that
+// file's.
+void PictureDialogTest::nameThatIsNotUtf8() {
+    QFETCH(PictureDialog::Kind, kind);
+    const QString folder = workPath(QStringLiteral("bytes-%1").arg(int(kind)));
+    QVERIFY(QDir().mkpath(folder));
+    const QString shown = folder + QStringLiteral("/p\uFFFD.bmp");
+    const auto choose = [&folder](QFileDialog& dialog) {
+        dialog.setDirectory(folder);
+        typeAndConfirm(dialog, QStringLiteral("p\uFFFD.bmp"));
+    };
+    PictureDialog dialog(kind);
+    writeFile(shown, "BM");
+    whenShown<QFileDialog>(choose);
+    QCOMPARE(dialog.exec(nullptr), shown);
+
+    const QByteArray other = systemPath(folder) + "/p\xff.bmp";
+    ::close(::open(other, O_WRONLY | O_CREAT | O_CLOEXEC, 0644)); // Qt would write the other
+    whenShown<QFileDialog>(choose);
+    QString refusal;
+    try {
+        dialog.exec(nullptr);
+    } catch (const PlatformError& error) {
+        refusal = error.message();
+    }
+    ::unlink(other); // which the temporary folder could not remove
+    const PlatformError expected = kind == PictureDialog::Open ? cannotOpenFile(shown, EILSEQ)
+                                                               : cannotCreateFile(shown, EILSEQ);
+    QCOMPARE(refusal, expected.message());
 }
 
 // Each part of Qt's file dialog that the picture dialogs refine is there, so
