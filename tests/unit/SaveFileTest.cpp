@@ -723,7 +723,8 @@ TEST_F(Save, DanglingLinkIsFollowed) {
     for (const auto& [link, target, made] : links) {
         QFile::remove(made);
         const QImage image = randomPicture(3, 2);
-        EXPECT_EQ(errorOf([&] { writeBmpFile(path(link), image); }), "(no error)") << link;
+        const QString linkPath = path(link);
+        EXPECT_EQ(errorOf([&] { writeBmpFile(linkPath, image); }), "(no error)") << link;
         EXPECT_EQ(contents(made), encodeBmp(image)) << link;
         EXPECT_TRUE(QFileInfo(path(link)).isSymLink()) << link;
     }
@@ -738,8 +739,9 @@ TEST_F(Save, LinkThatCannotBeFollowedCannotBeSaved) {
         {"nofolder.bmp", "No such file or directory"},
     };
     for (const auto& [link, reason] : links) {
-        EXPECT_EQ(errorOf([&] { writeBmpFile(path(link), picture); }),
-                  cannotCreate(path(link), reason));
+        const QString linkPath = path(link);
+        EXPECT_EQ(errorOf([&] { writeBmpFile(linkPath, picture); }),
+                  cannotCreate(linkPath, reason));
         EXPECT_TRUE(QFileInfo(path(link)).isSymLink()) << link;
     }
     EXPECT_EQ(entries(dir.path()), QStringList({"in.bmp", "loop.bmp", "nofolder.bmp"}));
