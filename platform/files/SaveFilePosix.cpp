@@ -338,10 +338,11 @@ bool replace(const SaveTarget& target, const std::vector<iovec>& pieces) {
             return false;
         throw cannotCreateFile(target.fullPath, file.error());
     }
-    if (target.existing && !file.takeOver(*target.existing))
-        return false;
     if (!writeAll(file.fd(), pieces))
         throw PlatformError(Messages::streamWriteError);
+    // After the writes, which take the setuid and setgid bits off a file that is not root's.
+    if (target.existing && !file.takeOver(*target.existing))
+        return false;
     return file.putInPlace();
 }
 

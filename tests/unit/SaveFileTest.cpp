@@ -241,7 +241,7 @@ TEST_F(Save, HardLinksKeepSharingTheNewPicture) {
 TEST_F(Save, ReplacedFileKeepsItsOwnerGroupAndMode) {
     const uid_t owner = ordinaryUser();
     const gid_t group = geteuid() == 0 ? nobody : getegid();
-    for (const mode_t mode : {0640, 0604, 0755}) {
+    for (const mode_t mode : {0640, 0604, 0755, 04755, 02750, 01644}) {
         writeFile(path("a.bmp"), "old");
         const QByteArray file = QFile::encodeName(path("a.bmp"));
         ASSERT_EQ(::chown(file, owner, group), 0);
