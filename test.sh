@@ -78,7 +78,7 @@ windows() {
 
 # The steps in their order; a new one is one line here, with its log in its own
 # build folder.
-step "packages" build/packages.log install_missing_packages
+step "packages" build/packages.log install_listed_packages
 step "plain build and tests" build/test.log build_and_test build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 step "Debian package" build-deb/test.log packaging/test-deb.sh
