@@ -4,6 +4,8 @@
 
 PlatformError::PlatformError(const QString& message) : message_(message), utf8_(message.toUtf8()) {}
 
+PlatformError::PlatformError(const char* message) : PlatformError(QString::fromLatin1(message)) {}
+
 QString trimmedDescription(QString text) {
     while (!text.isEmpty() && QStringLiteral(" \t\r\n.").contains(text.back()))
         text.chop(1);

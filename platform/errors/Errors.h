@@ -8,6 +8,8 @@
 class PlatformError : public std::exception {
 public:
     explicit PlatformError(const QString& message);
+    // One of the fixed texts below, which are plain ASCII.
+    explicit PlatformError(const char* message);
     const QString& message() const { return message_; }
     const char* what() const noexcept override { return utf8_.constData(); }
 

@@ -88,7 +88,8 @@ QString linkedFile(const QString& fullPath) {
             throw cannotCreateFile(fullPath, ELOOP);
         const QString linked = QFile::decodeName(target.left(length));
         // The system takes a relative link from the link's folder, ".." included.
-        path = QDir::isAbsolutePath(linked) ? linked : QFileInfo(path).path() + '/' + linked;
+        path = QDir::isAbsolutePath(linked) ? linked
+                                            : QFileInfo(path).path() + QLatin1Char('/') + linked;
     }
 }
 
