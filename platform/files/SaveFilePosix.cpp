@@ -267,9 +267,10 @@ public:
 
 private:
     int create() {
-        const int fd = ::open(target_.folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-        if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
-            return fd;
+        const int unnamed =
+            ::open(target_.folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (unnamed >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
+            return unnamed;
         return withFreeName([](const QByteArray& name) {
             return ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         });
@@ -318,9 +319,9 @@ private:
             if (errno != EEXIST)
                 break;
         }
-        const int error = errno;
+        const int reason = errno;
         name_.clear();
-        errno = error;
+        errno = reason;
         return -1;
     }
 
@@ -422,15 +423,15 @@ void writeInPlace(const SaveTarget& target, const std::vector<iovec>& pieces) {
 
 } // namespace
 
-void saveFile(const QString& fullPath, const std::vector<QByteArrayView>& bytes) {
-    std::vector<iovec> pieces;
-    pieces.reserve(bytes.size());
-    for (const QByteArrayView piece : bytes)
-        pieces.push_back({const_cast<char*>(piece.data()), size_t(piece.size())});
+void saveFile(const QString& fullPath, const std::vector<QByteArrayView>& pieces) {
+    std::vector<iovec> vectors;
+    vectors.reserve(pieces.size());
+    for (const QByteArrayView piece : pieces)
+        vectors.push_back({const_cast<char*>(piece.data()), size_t(piece.size())});
     const WriteSignalsHeld held;
     const SaveTarget target(fullPath);
     if (const int error = target.refusal())
         throw cannotCreateFile(fullPath, error);
-    if (!target.replaceable() || !replace(target, pieces))
-        writeInPlace(target, pieces);
+    if (!target.replaceable() || !replace(target, vectors))
+        writeInPlace(target, vectors);
 }
