@@ -140,6 +140,7 @@ start_x_display() {
 # them writes them down.
 start_wayland_session() {
     local names=$work/session
+    # shellcheck disable=SC2016 # expanded by the shell that mutter starts
     local note='echo "$WAYLAND_DISPLAY $DISPLAY $XAUTHORITY" >"$1.new" && mv "$1.new" "$1" &&
         exec setpriv --pdeathsig KILL sleep infinity'
     spawn "${private_home[@]}" mutter --headless --wayland --virtual-monitor "$screen" \
