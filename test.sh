@@ -20,6 +20,8 @@ set -uo pipefail
 cd "$(dirname "$0")"
 # shellcheck source=run.sh
 . ./run.sh
+# run.sh ends a script at its first failure; here a failed step is a row of the table.
+set +e
 export JOBS=${JOBS:-$(nproc)}
 
 # A step's command that ends with this status was skipped; the last line of its
