@@ -3,50 +3,99 @@
 # runs every test twice: in a plain build (build/) and in a build with
 # AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/). Between the two
 # it builds the Debian package, installs it, tries it and removes it again
-# (packaging/test-deb.sh, which needs root or sudo). Then it fuzzes the BMP
-# reader for a minute, and builds the Windows program and its installer and
-# tries them under Wine (packaging/windows/build.sh, tests/windows/run.sh). Goes
-# on after a failure and ends non-zero if anything failed. JOBS (default: the
-# number of processors) limits parallel jobs.
+# (packaging/test-deb.sh, which needs root or sudo). It builds the tests with
+# clang too (build-clang/) and runs their unit group, fuzzes the BMP reader for a
+# minute, and builds the Windows program and its installer and tries them under
+# Wine (packaging/windows/build.sh, tests/windows/run.sh). Goes on after a
+# failure and ends non-zero if anything failed. JOBS (default: the number of
+# processors) limits parallel jobs.
+#
+# Each step writes what it says to a log in its build folder; the run prints a
+# line as each step starts, the log's last lines when a step fails, and at the
+# end a table of the steps, their results and their times.
 #
 # The tests need no display: widget tests use Qt's offscreen platform, and the
 # end-to-end tests start their own Xvfb, window manager and CUPS scheduler.
-set -euo pipefail
+set -uo pipefail
 cd "$(dirname "$0")"
 # shellcheck source=run.sh
 . ./run.sh
-jobs=${JOBS:-$(nproc)}
-failed=()
+# run.sh ends a script at its first failure; here a failed step is a row of the table.
+set +e
+export JOBS=${JOBS:-$(nproc)}
+
+# A step's command that ends with this status was skipped; the last line of its
+# log says why (after "SKIPPED: ", if it has that).
+readonly skipped=77
+table=()
+failures=0
+
+# step NAME LOG COMMAND...: runs COMMAND (under set -e) with its output in LOG and
+# adds its row to the table.
+step() {
+    local name=$1 log=$2 result status start=$SECONDS
+    shift 2
+    mkdir -p "$(dirname "$log")"
+    echo "test.sh: $name (log: $log)"
+    (
+        set -e
+        "$@"
+    ) </dev/null >"$log" 2>&1
+    status=$?
+    case $status in
+    0) result=passed ;;
+    "$skipped")
+        result=$(tail -n 1 "$log")
+        result="skipped: ${result#*SKIPPED: }"
+        ;;
+    *)
+        result="failed (status $status)"
+        failures=$((failures + 1))
+        echo "test.sh: $name failed; the last lines of $log:"
+        tail -n 40 "$log" | sed 's/^/    /'
+        ;;
+    esac
+    local time=$((SECONDS - start))
+    table+=("$(printf '%-28s %-60s %3d:%02d' "$name" "$result" $((time / 60)) $((time % 60)))")
+}
 
 # Configures build folder DIR with the given CMake options, builds it and runs
-# its tests.
+# the tests that ctest selects with CTEST_ARGS (every test if empty).
 build_and_test() {
     local dir=$1
     shift
-    echo "=== $dir: build"
-    cmake -S . -B "$dir" -G Ninja "$@" &&
-        ninja -C "$dir" -j "$jobs" &&
-        echo "=== $dir: tests" &&
-        ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+    cmake -S . -B "$dir" -G Ninja "$@"
+    ninja -C "$dir" -j "$JOBS"
+    # shellcheck disable=SC2086 # the selection is separate words
+    ctest --test-dir "$dir" --output-on-failure -j "$JOBS" ${CTEST_ARGS:-}
 }
 
-install_missing_packages
-build_and_test build -DCMAKE_BUILD_TYPE=RelWithDebInfo || failed+=("plain build")
-echo "=== the Debian package"
-JOBS=$jobs packaging/test-deb.sh || failed+=("package")
-build_and_test build-asan -DCMAKE_BUILD_TYPE=Debug -DINKFOLIO_SANITIZE=ON \
-    -DINKFOLIO_BENCH=OFF || failed+=("sanitizer build")
-echo "=== fuzzing the BMP reader"
-sh fuzz/run.sh 60 || failed+=("fuzzing")
 # The Windows program, cross-built (Qt for Windows is built once and cached),
 # its unit tests and its installer tried under Wine against the plain build.
-echo "=== Windows: cross-built, tried under Wine"
-{ installer=$(JOBS=$jobs packaging/windows/build.sh | tail -n 1) &&
-    JOBS=$jobs tests/windows/run.sh build-win/program "$installer" build/app/inkfolio; } ||
-    failed+=("Windows")
+windows() {
+    local installer
+    installer=$(packaging/windows/build.sh | tail -n 1)
+    tests/windows/run.sh build-win/program "$installer" build/app/inkfolio
+}
 
-if ((${#failed[@]} > 0)); then
-    echo "test.sh: FAILED: ${failed[*]}" >&2
+# The steps in their order; a new one is one line here, with its log in its own
+# build folder.
+step "packages" build/packages.log install_listed_packages
+step "plain build and tests" build/test.log build_and_test build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+step "Debian package" build-deb/test.log packaging/test-deb.sh
+step "sanitizer build and tests" build-asan/test.log build_and_test build-asan \
+    -DCMAKE_BUILD_TYPE=Debug -DINKFOLIO_SANITIZE=ON -DINKFOLIO_BENCH=OFF \
+    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+CTEST_ARGS="-L unit" step "clang build, unit tests" build-clang/test.log build_and_test build-clang \
+    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+step "fuzzing the BMP reader" build-fuzz/test.log sh fuzz/run.sh 60
+step "Windows, under Wine" build-win/test.log windows
+
+printf '\n%-28s %-60s %s\n' "step" "result" "time"
+printf '%s\n' "${table[@]}"
+if ((failures > 0)); then
+    echo "test.sh: $failures step(s) failed" >&2
     exit 1
 fi
-echo "test.sh: everything passed"
+echo "test.sh: no step failed"

@@ -6,6 +6,7 @@
 #include "app/TForm1.h"
 #include "app/skin/QtCommandLine.h"
 #include "app/skin/Skin.h"
+#include "app/skin/Translation.h"
 #include "editor/window/TForm2.h"
 #include "platform/application/WindowSystem.h"
 

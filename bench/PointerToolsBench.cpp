@@ -18,12 +18,12 @@ struct BenchEditor {
     FakeDialogs dialogs;
     FakePrinter printer;
     Editor editor{view, dialogs, printer};
-    BenchEditor(int width, int height, int stamp, const char* tool) {
+    BenchEditor(int width, int height, int stamp, bool pen) {
         view.area = {width, height};
         view.width = stamp;
         editor.formCreate();
         editor.keepBufferSized();
-        editor.toolMode = QString::fromLatin1(tool);
+        pen ? editor.selectPen() : editor.selectBrush();
         editor.press(0, 0);
     }
 };
@@ -31,7 +31,7 @@ struct BenchEditor {
 // Args: drawing width, height, stamp width; tool 0 = brush, 1 = pen.
 void BM_Move(benchmark::State& state) {
     BenchEditor bench(int(state.range(0)), int(state.range(1)), int(state.range(2)),
-                      state.range(3) ? "pen" : "brush");
+                      state.range(3) == 1);
     int x = 0;
     for (auto _ : state) {
         x = (x + 7) % 600; // stays on every drawing size
@@ -53,7 +53,7 @@ BENCHMARK(BM_Move)->Apply(moveArgs);
 // box centred on the drawing, 1 = its corner at (100, 100).
 void BM_WideStamp(benchmark::State& state) {
     const int width = int(state.range(0));
-    BenchEditor bench(3840, 2160, width, state.range(1) ? "pen" : "brush");
+    BenchEditor bench(3840, 2160, width, state.range(1) == 1);
     const bool centred = state.range(2) == 0;
     const int x = centred ? 1920 - width / 2 : 100;
     const int y = centred ? 1080 - width / 2 : 100;
@@ -71,7 +71,7 @@ void wideStampArgs(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_WideStamp)->Apply(wideStampArgs)->Unit(benchmark::kMicrosecond);
 
 void BM_Press4K(benchmark::State& state) {
-    BenchEditor bench(3840, 2160, 10, "brush");
+    BenchEditor bench(3840, 2160, 10, false);
     for (auto _ : state)
         benchmark::DoNotOptimize(bench.editor.press(100, 100));
 }

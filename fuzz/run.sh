@@ -7,6 +7,8 @@
 #
 #   fuzz/run.sh [SECONDS]
 #
+# JOBS (default: the number of processors) limits parallel jobs of the build.
+#
 # The seeds are the public BMP corpus in tests/data/bmpsuite/ and
 # fuzz/regressions/.
 set -eu
@@ -20,7 +22,7 @@ suite=$source_dir/tests/data/bmpsuite
 cmake -S "$source_dir" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER=clang++ -DINKFOLIO_FUZZ=ON -DINKFOLIO_SANITIZE=ON \
     -DINKFOLIO_TESTS=OFF -DINKFOLIO_BENCH=OFF >/dev/null
-ninja -C "$build" -j2 bmp_reader_fuzzer
+ninja -C "$build" -j "${JOBS:-$(nproc)}" bmp_reader_fuzzer
 fuzzer=$build/fuzz/bmp_reader_fuzzer
 
 # A picture of the fuzz build is at most 512 KiB (fuzz/CMakeLists.txt), so any

@@ -4,8 +4,8 @@
 # installs it with apt-get, checks the installed program, menu entry and icon on a private X
 # display (installed_test.py), then purges the package and checks that none of its files or
 # folders is left. Installing needs root or a sudo that asks no password; without either the
-# test says so and is skipped. It refuses to run where inkfolio is installed already, since it
-# would remove that.
+# test says so and is skipped (status 77). It refuses to run where inkfolio is installed
+# already, since it would remove that.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
@@ -18,7 +18,7 @@ sudo=()
 if ((EUID != 0)); then
     if ! sudo -n true 2>/dev/null; then
         echo "test-deb.sh: SKIPPED: installing the package needs root or a sudo that asks no password"
-        exit 0
+        exit 77
     fi
     sudo=(sudo -n)
 fi

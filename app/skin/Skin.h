@@ -1,6 +1,6 @@
 #pragma once
-// The program's look and language, set at start-up before any window is created; the style
-// sheet when the editor is first opened.
+// The program's look, set at start-up before any window is created; the style sheet when the
+// editor is first opened. Its language: Translation.h.
 
 class QApplication;
 
@@ -16,8 +16,3 @@ void applySkin(QApplication& application);
 // since a style sheet makes every widget made after it dearer. Only the first call sets it:
 // setting a sheet again, even the same one, would polish every widget anew.
 void applySkinStyleSheet(QApplication& application);
-
-// Installs Qt's own Russian translation (qtbase_ru) with the few words it lacks, and makes Russian
-// the default locale, so that the standard dialogs, the context menus of text fields and the
-// message box buttons speak Russian. False if the translation is not found.
-bool loadRussianTranslation(QApplication& application);

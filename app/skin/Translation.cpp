@@ -1,10 +1,9 @@
-#include "app/skin/Skin.h"
+#include "app/skin/Translation.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
-#include <memory>
 
 namespace {
 
@@ -27,21 +26,15 @@ public:
     bool isEmpty() const override { return false; }
 };
 
-bool install(std::unique_ptr<QTranslator> translator) {
-    if (!QCoreApplication::installTranslator(translator.get()))
-        return false;
-    translator.release(); // owned by the application from here on
-    return true;
-}
-
 } // namespace
 
 bool loadRussianTranslation(QApplication& application) {
     // Dates, sizes and the file types named by the desktop's type database come out Russian too.
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    auto qtTexts = std::make_unique<QTranslator>(&application);
+    // The translators are the application's children, deleted with it.
+    auto* qtTexts = new QTranslator(&application);
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-    if (!qtTexts->load(QStringLiteral("qtbase_ru"), folder) || !install(std::move(qtTexts)))
-        return false;
-    return install(std::make_unique<FileTypeWords>(&application));
+    return qtTexts->load(QStringLiteral("qtbase_ru"), folder) &&
+           QCoreApplication::installTranslator(qtTexts) &&
+           QCoreApplication::installTranslator(new FileTypeWords(&application));
 }

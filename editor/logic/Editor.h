@@ -21,7 +21,23 @@ inline constexpr QLatin1String rectTool("rect");
 inline constexpr QLatin1String textTool("text");
 inline constexpr QLatin1String imageTool("image");
 
-class Editor {
+// The shared state, named as the rest of the program speaks of it. Only the
+// editor's commands change it; the others read it through Editor::state().
+struct EditorState {
+    QString toolMode = brushTool;
+    TColor curColor = clBlack;
+    int lineWidth = 10;
+    bool mouseHeld = false;
+    bool imagePending = false;
+    int rectPhase = 0;
+    int rectX = 0;
+    int rectY = 0;
+    Bitmap bufBitmap;
+    Bitmap openBitmap;
+    Bitmap imgBack; // the undo copy; empty until the first press
+};
+
+class Editor : private EditorState {
 public:
     Editor(EditorView& view, EditorDialogs& dialogs, PrintTarget& printer);
 
@@ -57,19 +73,7 @@ public:
     // The drawing, created on first need: white, the drawing area's size,
     // brush and pen in the current colour.
     Bitmap& drawing();
-
-    // The shared state, named as the rest of the program speaks of it.
-    QString toolMode = brushTool;
-    TColor curColor = clBlack;
-    int lineWidth = 10;
-    bool mouseHeld = false;
-    bool imagePending = false;
-    int rectPhase = 0;
-    int rectX = 0;
-    int rectY = 0;
-    Bitmap bufBitmap;
-    Bitmap openBitmap;
-    Bitmap imgBack; // the undo copy; empty until the first press
+    const EditorState& state() const { return *this; }
 
 private:
     Bitmap freshDrawing() const;

@@ -30,22 +30,14 @@ sudo=()
 # source for the Windows tests, dpkg-dev for apt-get source.
 packages=(g++-mingw-w64-x86-64-posix wine64 nsis zip cmake ninja-build qt6-base-dev
     qt6-base-dev-tools qt6-translations-l10n googletest dpkg-dev xz-utils)
-install_missing_packages() {
-    local package missing=()
-    for package in "${packages[@]}"; do
-        if [[ $(dpkg-query -W -f='${db:Status-Abbrev}' "$package" 2>/dev/null) != ii* ]]; then
-            missing+=("$package")
-        fi
-    done
-    ((${#missing[@]} > 0)) || return 0
-    log "installing ${missing[*]}"
-    "${sudo[@]}" apt-get update >&2
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}" >&2
-}
+# shellcheck source=packaging/missing-packages.sh
+. "$root/packaging/missing-packages.sh"
 
 # Qt's modules and features: what Inkfolio uses and nothing else. The Windows
 # platform plugin of 6.4.2 needs OpenGL to compile, and Debian's source lacks the
-# tablet header wintab.h.
+# tablet header wintab.h. The Direct2D platform plugin stays: without it, Qt 6.4.2
+# leaves out the DirectWrite classes that the Windows platform plugin and the print
+# engine still call, and the program does not link.
 qt_options=(
     -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF
     -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF
@@ -128,7 +120,7 @@ build_qt() {
     mv "$qt.partial" "$qt"
 }
 
-install_missing_packages
+install_missing_packages "${packages[@]}"
 mkdir -p "$qt_cache"
 build_qt
 [[ ${1:-} == --qt-only ]] && exit 0

@@ -111,10 +111,6 @@ void place(QWidget& window, FramePlacer::Target target, bool untilPainted = fals
 
 } // namespace
 
-void placeFrameAt(QWidget& window, QPoint topLeft) {
-    place(window, [topLeft](const QMargins&) { return topLeft; });
-}
-
 void centreFrameOnScreen(QWidget& window) {
     place(window, [&window](const QMargins& frame) {
         const QRect area = window.screen()->availableGeometry();

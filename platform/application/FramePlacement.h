@@ -4,12 +4,8 @@
 // so these place the frame now and once more as soon as the frame's size is known.
 
 #include <QMargins>
-#include <QPoint>
 #include <QRect>
 #include <QWidget>
-
-// Puts the frame's top-left corner at topLeft.
-void placeFrameAt(QWidget& window, QPoint topLeft);
 
 // Centres the frame on the available area of the window's screen.
 void centreFrameOnScreen(QWidget& window);

@@ -8,11 +8,15 @@
 #include <QByteArrayView>
 #include <QImage>
 #include <QString>
+#include <limits>
 
 // The largest picture the reader takes (256 MiB of pixels). A header that
 // announces more is refused, as a lack of memory, before anything is
 // allocated for it.
 inline constexpr qint64 largestBmpPixelCount = qint64(8192) * 8192;
+// The pixel offsets of BmpPixels.cpp and BmpReader.cpp are int products of pixels and their
+// bytes (at most 4 a pixel, and a row's padding), which this cap keeps well within int.
+static_assert(largestBmpPixelCount * 8 <= std::numeric_limits<int>::max());
 
 // Reads the parts of the file one after another, whatever its offset fields
 // say. Zero bytes give an empty picture; pixel data that ends early leaves the

@@ -4,11 +4,16 @@
 
 PlatformError::PlatformError(const QString& message) : message_(message), utf8_(message.toUtf8()) {}
 
-QString systemErrorDescription(int errorCode) {
-    QString text = systemMessage(errorCode);
+PlatformError::PlatformError(const char* message) : PlatformError(QString::fromLatin1(message)) {}
+
+QString trimmedDescription(QString text) {
     while (!text.isEmpty() && QStringLiteral(" \t\r\n.").contains(text.back()))
         text.chop(1);
     return text;
+}
+
+QString systemErrorDescription(int errorCode) {
+    return trimmedDescription(systemMessage(errorCode));
 }
 
 PlatformError systemError(int errorCode) {

@@ -8,6 +8,8 @@
 class PlatformError : public std::exception {
 public:
     explicit PlatformError(const QString& message);
+    // One of the fixed texts below, which are plain ASCII.
+    explicit PlatformError(const char* message);
     const QString& message() const { return message_; }
     const char* what() const noexcept override { return utf8_.constData(); }
 
@@ -29,6 +31,9 @@ inline constexpr char printingInProgress[] = "Printing in progress";
 // GetLastError's), without trailing blanks, line breaks or full stops, as the
 // file messages quote it.
 QString systemErrorDescription(int errorCode);
+// text without the blanks, line breaks and full stops it ends with (Windows's
+// descriptions end in ".\r\n").
+QString trimmedDescription(QString text);
 
 // "System Error.  Code: CODE." and a line with the system's description.
 PlatformError systemError(int errorCode);

@@ -345,10 +345,11 @@ public:
 
 private:
     int create() {
-        Descriptor fd(::open(target_.folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
-        if (fd.get() >= 0) {
-            ::flock(fd.get(), LOCK_EX);
-            return fd.release();
+        Descriptor unnamed(
+            ::open(target_.folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+        if (unnamed.get() >= 0) {
+            ::flock(unnamed.get(), LOCK_EX);
+            return unnamed.release();
         }
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
             return -1;
@@ -410,9 +411,9 @@ private:
             if (errno != EEXIST)
                 break;
         }
-        const int error = errno;
+        const int reason = errno;
         name_.clear();
-        errno = error;
+        errno = reason;
         return -1;
     }
 
@@ -433,10 +434,11 @@ bool replace(const SaveTarget& target, const std::vector<iovec>& pieces) {
             return false;
         throw cannotCreateFile(target.fullPath, file.error());
     }
-    if (target.existing && !file.takeOver(*target.existing))
-        return false;
     if (!writeAll(file.fd(), pieces))
         throw PlatformError(Messages::streamWriteError);
+    // After the writes, which take the setuid and setgid bits off a file that is not root's.
+    if (target.existing && !file.takeOver(*target.existing))
+        return false;
     return file.putInPlace();
 }
 
@@ -539,15 +541,15 @@ void writeInPlace(const SaveTarget& target, const std::vector<iovec>& pieces) {
 
 } // namespace
 
-void saveFile(const QString& fullPath, const std::vector<QByteArrayView>& bytes) {
-    std::vector<iovec> pieces;
-    pieces.reserve(bytes.size());
-    for (const QByteArrayView piece : bytes)
-        pieces.push_back({const_cast<char*>(piece.data()), size_t(piece.size())});
+void saveFile(const QString& fullPath, const std::vector<QByteArrayView>& pieces) {
+    std::vector<iovec> vectors;
+    vectors.reserve(pieces.size());
+    for (const QByteArrayView piece : pieces)
+        vectors.push_back({const_cast<char*>(piece.data()), size_t(piece.size())});
     const WriteSignalsHeld held;
     const SaveTarget target(fullPath);
     if (const int error = target.refusal())
         throw cannotCreateFile(fullPath, error);
-    if (!target.replaceable() || !replace(target, pieces))
-        writeInPlace(target, pieces);
+    if (!target.replaceable() || !replace(target, vectors))
+        writeInPlace(target, vectors);
 }

@@ -26,11 +26,24 @@ fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/with-display.XXXXXX")
 pids=()
 
+# Asks process PID to end and waits for it, ending it outright after five seconds: a window
+# manager that takes the request between two looks at its signals (fluxbox) sleeps on until
+# its next X event, which never comes.
+stop_process() {
+    local pid=$1 killer
+    kill "$pid" 2>/dev/null || return 0
+    # Its output is not the test's, so that the test runner does not wait for it.
+    { sleep 5 && kill -KILL "$pid"; } >/dev/null 2>&1 &
+    killer=$!
+    wait "$pid" 2>/dev/null || true
+    kill "$killer" 2>/dev/null || true
+}
+
 # Stops the processes started so far, newest first.
 stop_processes() {
     local i
     for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        { kill "${pids[i]}" && wait "${pids[i]}"; } 2>/dev/null || true
+        stop_process "${pids[i]}"
     done
     pids=()
 }
@@ -127,6 +140,7 @@ start_x_display() {
 # them writes them down.
 start_wayland_session() {
     local names=$work/session
+    # shellcheck disable=SC2016 # expanded by the shell that mutter starts
     local note='echo "$WAYLAND_DISPLAY $DISPLAY $XAUTHORITY" >"$1.new" && mv "$1.new" "$1" &&
         exec setpriv --pdeathsig KILL sleep infinity'
     spawn "${private_home[@]}" mutter --headless --wayland --virtual-monitor "$screen" \
@@ -169,10 +183,14 @@ done
 # Qt must talk to this display, not to an offscreen platform chosen outside.
 unset QT_QPA_PLATFORM
 export INKFOLIO_DESKTOP=$desktop
-# Started in the background so that a TERM reaches our trap at once.
-setpriv --pdeathsig TERM "$@" <&0 &
-pids+=($!)
+# Started in the background so that a TERM reaches our trap at once, and in a session of its
+# own, so that what it leaves running (a service its own session bus started) ends with it
+# rather than keeping the test's output open.
+setpriv --pdeathsig TERM setsid "$@" <&0 &
+test_pid=$!
+pids+=("$test_pid")
 status=0
-wait "${pids[-1]}" || status=$?
+wait "$test_pid" || status=$?
 unset 'pids[-1]'
+kill -KILL -- "-$test_pid" 2>/dev/null || true
 exit "$status"

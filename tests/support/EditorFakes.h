@@ -3,8 +3,10 @@
 // the logic tests and the benchmarks.
 
 #include "editor/logic/Editor.h"
+#include "platform/bmp/BmpCodec.h"
 #include "platform/errors/Errors.h"
 
+#include <QTemporaryDir>
 #include <deque>
 #include <functional>
 #include <vector>
@@ -42,6 +44,14 @@ struct FakePrinter : PrintTarget {
     }
 };
 
+// A picture of width by height pixels all in color.
+inline Bitmap filledPicture(int width, int height, TColor color) {
+    Bitmap picture(width, height);
+    picture.pen.color = picture.brush.color = color;
+    picture.rectangle(0, 0, width, height);
+    return picture;
+}
+
 // An editor as the window creates it.
 struct EditorFixture {
     FakeView view;
@@ -53,4 +63,26 @@ struct EditorFixture {
         editor.keepBufferSized(); // the window repaints before any press
     }
     TColor at(int x, int y) const { return fromQColor(editor.picture()->pixel(x, y)); }
+    const EditorState& state() const { return editor.state(); }
+
+    // What the window's choosers and width field hand the editor, through its commands.
+    void pickColor(TColor color) {
+        dialogs.color = color;
+        editor.chooseColor();
+    }
+    void pickWidth(int width) {
+        view.width = width;
+        editor.widthChanged();
+    }
+    // Opens picture from a BMP file, as the user does; the next press places it.
+    void openPicture(const Bitmap& picture) {
+        const QString file = opened.filePath(QStringLiteral("opened.bmp"));
+        writeBmpFile(file, picture.image());
+        dialogs.openPath = file;
+        editor.open();
+        dialogs.openPath.reset();
+    }
+
+private:
+    QTemporaryDir opened;
 };

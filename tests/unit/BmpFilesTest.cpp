@@ -1,6 +1,7 @@
 // Reading and saving files, and the bytes the writer gives.
 
 #include "platform/bmp/BmpCodec.h"
+#include "platform/files/InputFile.h"
 #include "tests/support/BmpBytes.h"
 #include "tests/support/BmpSuite.h"
 #include "tests/unit/BmpTesting.h"
@@ -46,6 +47,19 @@ TEST_F(BmpFiles, ReadOnlyFileIsRead) {
     EXPECT_EQ(readBmpFile(path("a.bmp")), image);
     writeFile(path("empty.bmp"), {});
     EXPECT_TRUE(readBmpFile(path("empty.bmp")).isNull());
+}
+
+// An ordinary file is read as far as it reached when opened, though another program goes on
+// writing to it, and passed over by seeking; a stream has no such length.
+TEST_F(BmpFiles, OrdinaryFileHasTheLengthItHadWhenOpened) {
+    writeFile(path("a.bmp"), "0123456789");
+    InputFile file(path("a.bmp"));
+    QFile writer(path("a.bmp"));
+    ASSERT_TRUE(writer.open(QIODevice::Append));
+    writer.write("abc");
+    writer.close();
+    EXPECT_EQ(file.length(), 10);
+    EXPECT_EQ(InputFile(QStringLiteral("/dev/null")).length(), std::nullopt);
 }
 
 // A file far larger than its picture is read only as far as the parts need:

@@ -17,7 +17,7 @@ TEST(BmpReaderTest, PaletteDepthsWithRowsBottomFirstAndPadded) {
     const IndexMap expected[] = {{"101", "010"}, {"1a1", "a1a"}, {"1a1", "a1a"}};
     for (int c = 0; c < 3; ++c) {
         const auto [depth, rows] = cases[c];
-        const QByteArray file = bmpBytes(with([depth](BmpFields& i) {
+        const QByteArray file = bmpBytes(with([depth = depth](BmpFields& i) {
                                              i.depth = depth;
                                              i.width = 3;
                                              i.colorCount = 16;
@@ -65,7 +65,7 @@ TEST(BmpReaderTest, MasksWidenByBitReplication) {
     for (const Case& c : cases) {
         const quint16 depth = c.masks[0] > 0xFFFF ? 32 : 16;
         const QByteArray pixel = depth == 32 ? le32(c.pixel) : le16(quint16(c.pixel)) + le16(0);
-        const QByteArray file = bmpBytes(with([depth](BmpFields& i) {
+        const QByteArray file = bmpBytes(with([depth = depth](BmpFields& i) {
                                              i.depth = depth;
                                              i.compression = 3;
                                              i.width = i.height = 1;

@@ -28,7 +28,7 @@ protected:
 };
 
 TEST_F(DocumentCommands, NewGivesAWhiteDrawingOfTheAreaInTheCurrentColour) {
-    editor.curColor = clTestRed;
+    pickColor(clTestRed);
     view.area = {12, 7};
     editor.newDrawing();
     const Bitmap& drawing = *editor.picture();
@@ -41,21 +41,21 @@ TEST_F(DocumentCommands, NewGivesAWhiteDrawingOfTheAreaInTheCurrentColour) {
 TEST_F(DocumentCommands, NewLeavesUndoToolPendingPictureAndRectanglePhase) {
     editor.press(0, 0);
     editor.selectRectangle();
-    editor.press(3, 3);
-    editor.imagePending = true;
-    const QImage undo = editor.imgBack.image().copy();
+    editor.press(3, 3); // the first corner
+    editor.open();      // cancelled: arms the placement all the same
+    const QImage undo = state().imgBack.image().copy();
     editor.newDrawing();
-    EXPECT_EQ(editor.imgBack.image(), undo);
-    EXPECT_EQ(editor.toolMode, "rect");
-    EXPECT_TRUE(editor.imagePending);
-    EXPECT_EQ(editor.rectPhase, 1);
+    EXPECT_EQ(state().imgBack.image(), undo);
+    EXPECT_EQ(state().toolMode, "image");
+    EXPECT_TRUE(state().imagePending);
+    EXPECT_EQ(state().rectPhase, 1);
     editor.back(); // brings back the drawing as it was at the last press
     EXPECT_EQ(editor.picture()->image(), undo);
 }
 
 TEST_F(DocumentCommands, BackRestoresTheLastPressEveryTime) {
     editor.press(0, 0);
-    const QImage atPress = editor.imgBack.image().copy();
+    const QImage atPress = state().imgBack.image().copy();
     editor.move(20, 20);
     editor.back();
     EXPECT_EQ(editor.picture()->image(), atPress);
@@ -74,11 +74,11 @@ TEST_F(DocumentCommands, BackBeforeAnyPressLeavesAnEmptyDrawing) {
 
 TEST_F(DocumentCommands, NewAndBackTakeTheWhiteBrushOfEraserAndWrite) {
     for (auto command : {&Editor::newDrawing, &Editor::back}) {
-        editor.curColor = clTestRed;
+        pickColor(clTestRed);
         editor.selectBrush();
         editor.selectEraser();
         (editor.*command)();
-        EXPECT_EQ(editor.curColor, clWhite);
+        EXPECT_EQ(state().curColor, clWhite);
         EXPECT_EQ(editor.drawing().pen.color, clWhite);
     }
 }
@@ -91,9 +91,9 @@ TEST_F(DocumentCommands, OpenReadsThePictureAndArmsThePlacement) {
     writeBmpFile(file, picture.image());
     dialogs.openPath = file;
     editor.open();
-    EXPECT_EQ(editor.openBitmap.image(), picture.image());
-    EXPECT_EQ(editor.toolMode, "image");
-    EXPECT_TRUE(editor.imagePending);
+    EXPECT_EQ(state().openBitmap.image(), picture.image());
+    EXPECT_EQ(state().toolMode, "image");
+    EXPECT_TRUE(state().imagePending);
     const QRect changed = editor.press(5, 5);
     EXPECT_EQ(changed, editor.picture()->rect()); // the placement repaints the whole drawing
     EXPECT_EQ(at(5, 5), clTestRed);
@@ -101,11 +101,10 @@ TEST_F(DocumentCommands, OpenReadsThePictureAndArmsThePlacement) {
 }
 
 TEST_F(DocumentCommands, CancelledOpenStillArmsThePlacementOfThePictureReadLast) {
-    editor.openBitmap = Bitmap(2, 2);
-    editor.openBitmap.pen.color = editor.openBitmap.brush.color = clTestRed;
-    editor.openBitmap.rectangle(0, 0, 2, 2);
+    openPicture(filledPicture(2, 2, clTestRed));
+    editor.press(30, 20);
     editor.open();
-    EXPECT_TRUE(editor.imagePending);
+    EXPECT_TRUE(state().imagePending);
     editor.press(1, 1);
     EXPECT_EQ(at(2, 2), clTestRed);
 }
@@ -116,7 +115,9 @@ TEST_F(DocumentCommands, FailedOpenLeavesTheStateAsItWas) {
     writeFile(notBmp, "\xFF\xD8\xFF\xE0 not a bitmap at all");
     const QString shortFile = path("short.bmp");
     writeFile(shortFile, "BM\x10");
-    editor.openBitmap = Bitmap(2, 2);
+    openPicture(filledPicture(2, 2, clTestRed));
+    editor.press(30, 20);
+    editor.selectBrush(); // a picture read and placed, then the brush again
     for (const auto& [file, message] :
          {std::pair{
               missing,
@@ -125,20 +126,20 @@ TEST_F(DocumentCommands, FailedOpenLeavesTheStateAsItWas) {
           {shortFile, QStringLiteral("Stream read error")}}) {
         dialogs.openPath = file;
         EXPECT_EQ(errorOf(&Editor::open), message);
-        EXPECT_EQ(editor.openBitmap.rect(), QRect(0, 0, 2, 2));
-        EXPECT_EQ(editor.toolMode, "brush");
-        EXPECT_FALSE(editor.imagePending);
+        EXPECT_EQ(state().openBitmap.rect(), QRect(0, 0, 2, 2));
+        EXPECT_EQ(state().toolMode, "brush");
+        EXPECT_FALSE(state().imagePending);
     }
 }
 
 TEST_F(DocumentCommands, EmptyFileOpensAsAnEmptyPicture) {
     const QString empty = path("empty.bmp");
     writeFile(empty, {});
-    editor.openBitmap = Bitmap(2, 2);
+    openPicture(filledPicture(2, 2, clTestRed));
     dialogs.openPath = empty;
     editor.open();
-    EXPECT_TRUE(editor.openBitmap.isEmpty());
-    EXPECT_TRUE(editor.imagePending);
+    EXPECT_TRUE(state().openBitmap.isEmpty());
+    EXPECT_TRUE(state().imagePending);
 }
 
 TEST_F(DocumentCommands, SaveWritesNothingBeforeTheDrawingExists) {
@@ -148,10 +149,7 @@ TEST_F(DocumentCommands, SaveWritesNothingBeforeTheDrawingExists) {
 }
 
 TEST_F(DocumentCommands, SaveWritesTheDrawingWithItsPlacedPicture) {
-    editor.openBitmap = Bitmap(5, 5);
-    editor.openBitmap.pen.color = clTestRed;
-    editor.openBitmap.rectangle(0, 0, 5, 5);
-    editor.imagePending = true;
+    openPicture(filledPicture(5, 5, clTestRed));
     editor.press(30, 20);
     dialogs.savePath = path("drawing.jpg");
     editor.save();
@@ -200,13 +198,13 @@ TEST_F(DocumentCommands, PressWhilePrintingTheFirstDrawingKeepsItsStamp) {
 }
 
 TEST_F(DocumentCommands, RepaintResizesTheCompositionBitmapWhenTheWidthDiffers) {
-    EXPECT_EQ(editor.bufBitmap.rect(), QRect(QPoint(), view.area));
+    EXPECT_EQ(state().bufBitmap.rect(), QRect(QPoint(), view.area));
     view.area = {40, 50}; // same width: left alone
     editor.keepBufferSized();
-    EXPECT_EQ(editor.bufBitmap.height(), 30);
+    EXPECT_EQ(state().bufBitmap.height(), 30);
     view.area = {60, 50};
     editor.keepBufferSized();
-    EXPECT_EQ(editor.bufBitmap.rect(), QRect(0, 0, 60, 50));
+    EXPECT_EQ(state().bufBitmap.rect(), QRect(0, 0, 60, 50));
 }
 
 } // namespace

@@ -21,6 +21,19 @@ TEST(ErrorTextTest, FullStopIsAddedOnlyAfterCharactersSortingAfterIt) {
     EXPECT_EQ(errorBoxText(QStringLiteral("Нет файла")), QStringLiteral("Нет файла."));
 }
 
+TEST(ErrorTextTest, SystemDescriptionsLoseTheStopsAndBreaksTheyEndWith) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Access is denied.\r\n", "Access is denied"},
+        {"No such file or directory", "No such file or directory"},
+        {"Wait...", "Wait"},
+        {"U.S. keyboard\t \n", "U.S. keyboard"},
+        {". \r\n", ""},
+    };
+    for (const auto& [text, quoted] : cases)
+        EXPECT_EQ(trimmedDescription(QString::fromLatin1(text)), QString::fromLatin1(quoted))
+            << text;
+}
+
 TEST(ErrorTextTest, FileMessagesQuoteThePathAndTheSystemsDescription) {
     EXPECT_EQ(cannotOpenFile(QStringLiteral("/tmp/a %1.bmp"), ENOENT).message(),
               QStringLiteral("Cannot open file \"/tmp/a %1.bmp\". No such file or directory"));

@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <gtest/gtest.h>
 #include <limits>
+#include <string_view>
 
 namespace {
 
@@ -11,14 +12,14 @@ class PointerTools : public testing::Test, public EditorFixture {};
 
 TEST_F(PointerTools, StartUpLeavesNoDrawingAndTheStartValues) {
     EXPECT_FALSE(editor.picture().has_value());
-    EXPECT_EQ(editor.toolMode, "brush");
-    EXPECT_EQ(editor.curColor, clBlack);
-    EXPECT_EQ(editor.lineWidth, 10);
-    EXPECT_FALSE(editor.mouseHeld);
-    EXPECT_FALSE(editor.imagePending);
-    EXPECT_EQ(editor.rectPhase, 0);
-    EXPECT_TRUE(editor.openBitmap.isEmpty());
-    EXPECT_TRUE(editor.imgBack.isEmpty());
+    EXPECT_EQ(state().toolMode, "brush");
+    EXPECT_EQ(state().curColor, clBlack);
+    EXPECT_EQ(state().lineWidth, 10);
+    EXPECT_FALSE(state().mouseHeld);
+    EXPECT_FALSE(state().imagePending);
+    EXPECT_EQ(state().rectPhase, 0);
+    EXPECT_TRUE(state().openBitmap.isEmpty());
+    EXPECT_TRUE(state().imgBack.isEmpty());
 }
 
 TEST_F(PointerTools, FirstPressDrawsABlackCircleOfTenOnAWhiteDrawingOfTheAreasSize) {
@@ -29,19 +30,22 @@ TEST_F(PointerTools, FirstPressDrawsABlackCircleOfTenOnAWhiteDrawingOfTheAreasSi
     EXPECT_EQ(at(5, 5), clWhite);   // the box's corner lies outside the circle
     EXPECT_EQ(at(4, 10), clWhite);
     EXPECT_EQ(at(15, 10), clWhite);
-    EXPECT_EQ(editor.imgBack.rect(), editor.picture()->rect());
-    EXPECT_EQ(fromQColor(editor.imgBack.pixel(10, 10)), clWhite); // taken before the stamp
+    EXPECT_EQ(state().imgBack.rect(), editor.picture()->rect());
+    EXPECT_EQ(fromQColor(state().imgBack.pixel(10, 10)), clWhite); // taken before the stamp
 }
 
 TEST_F(PointerTools, EveryPressTakesTheUndoCopyWhateverTheTool) {
     editor.press(0, 0);
     const QImage afterFirst = editor.picture()->image().copy();
-    for (const char* tool : {"text", "image", "rect", "no such tool"}) {
-        editor.toolMode = QString::fromLatin1(tool);
+    // Write with an empty memo, the first corner of a rectangle, and an empty picture (a
+    // cancelled Open before any picture was read) draw nothing.
+    for (auto select : {&Editor::selectWrite, &Editor::selectRectangle, &Editor::open}) {
+        (editor.*select)();
         editor.press(20, 20);
-        EXPECT_EQ(editor.imgBack.image(), editor.picture()->image()) << tool;
+        EXPECT_EQ(state().imgBack.image(), editor.picture()->image())
+            << state().toolMode.toStdString();
     }
-    EXPECT_EQ(editor.imgBack.image(), afterFirst); // nothing above drew
+    EXPECT_EQ(state().imgBack.image(), afterFirst); // nothing above drew
 }
 
 TEST_F(PointerTools, MovesStampOnlyWhileHeldAndNothingJoinsThem) {
@@ -50,10 +54,10 @@ TEST_F(PointerTools, MovesStampOnlyWhileHeldAndNothingJoinsThem) {
     editor.press(0, 0);
     EXPECT_EQ(editor.move(20, 0), QRect(20, 0, 10, 10));
     EXPECT_EQ(at(17, 5), clWhite); // the gap between the two stamps stays
-    editor.toolMode = "rect";
+    editor.selectRectangle();
     EXPECT_TRUE(editor.move(0, 20).isNull());
     editor.release();
-    editor.toolMode = "pen";
+    editor.selectPen();
     EXPECT_TRUE(editor.move(0, 20).isNull());
     EXPECT_EQ(at(5, 25), clWhite);
 }
@@ -66,44 +70,43 @@ TEST_F(PointerTools, HeldPressKeepsStampingUntilARelease) {
     editor.move(30, 20);
     EXPECT_EQ(at(35, 25), clBlack);
     editor.release();
-    EXPECT_FALSE(editor.mouseHeld);
+    EXPECT_FALSE(state().mouseHeld);
 }
 
 TEST_F(PointerTools, PenStampsSquaresAndWidthsAreNotClamped) {
-    editor.toolMode = "pen";
-    editor.lineWidth = 3;
+    editor.selectPen();
+    pickWidth(3);
     editor.press(30, 20);
     EXPECT_EQ(editor.press(1, 1), QRect(1, 1, 3, 3));
     EXPECT_EQ(at(1, 1), clBlack);
     EXPECT_EQ(at(3, 3), clBlack);
-    editor.lineWidth = -4; // the box extends up and to the left of the point
+    pickWidth(-4); // the box extends up and to the left of the point
     EXPECT_EQ(editor.move(20, 20), QRect(16, 16, 4, 4));
     EXPECT_EQ(at(16, 16), clBlack);
     EXPECT_EQ(at(20, 20), clWhite);
-    editor.lineWidth = 0;
+    pickWidth(0);
     EXPECT_TRUE(editor.move(30, 5).isNull());
 }
 
 TEST_F(PointerTools, RectangleNeedsTwoPressesAndUsesABlackOutline) {
     editor.selectRectangle();
-    editor.curColor = clTestRed;
+    pickColor(clTestRed);
     EXPECT_TRUE(editor.press(30, 20).isNull());           // first corner
     EXPECT_EQ(editor.press(10, 5), QRect(10, 5, 20, 15)); // double click: the second press draws
     EXPECT_EQ(at(10, 5), clBlack);
     EXPECT_EQ(at(29, 19), clBlack);
     EXPECT_EQ(at(20, 10), clTestRed);
     EXPECT_EQ(at(30, 20), clWhite);
-    EXPECT_EQ(editor.imgBack.pixel(20, 10), editor.imgBack.pixel(0, 0)); // undo copy without it
+    EXPECT_EQ(state().imgBack.pixel(20, 10), state().imgBack.pixel(0, 0)); // undo copy without it
     EXPECT_TRUE(editor.press(1, 1).isNull()); // a third press starts a new pair
-    EXPECT_EQ(editor.rectPhase, 1);
-    EXPECT_EQ(QPoint(editor.rectX, editor.rectY), QPoint(1, 1));
+    EXPECT_EQ(state().rectPhase, 1);
+    EXPECT_EQ(QPoint(state().rectX, state().rectY), QPoint(1, 1));
 }
 
 TEST_F(PointerTools, TextDrawsTheMemoAsOneLineAndAnEmptyMemoNothing) {
-    editor.toolMode = "text";
-    editor.press(2, 2); // creates the drawing
+    editor.selectWrite(); // creates the drawing
     EXPECT_TRUE(editor.press(2, 2).isNull());
-    EXPECT_TRUE(editor.imgBack.rect() == editor.picture()->rect()); // the copy was still taken
+    EXPECT_TRUE(state().imgBack.rect() == editor.picture()->rect()); // the copy was still taken
     view.area = {300, 60};
     editor.newDrawing();
     view.memo = "one\r\ntwo";
@@ -161,8 +164,8 @@ TEST(FarStampTest, DrawsThePartOfItsBoxOnTheDrawing) {
         EditorFixture fixture;
         Editor& editor = fixture.editor;
         fixture.view.area = {8, 6};
-        editor.toolMode = QString::fromLatin1(stamp.tool);
-        editor.lineWidth = stamp.width;
+        std::string_view(stamp.tool) == "pen" ? editor.selectPen() : editor.selectBrush();
+        fixture.pickWidth(stamp.width);
         editor.drawing().brush.color = clTestRed; // the pen stays black
         EXPECT_EQ(editor.press(stamp.x, stamp.y), stamp.changed);
         EXPECT_EQ(shapeMap(*editor.picture()), stamp.drawing);
@@ -173,7 +176,7 @@ TEST(FarStampTest, DrawsThePartOfItsBoxOnTheDrawing) {
 TEST_F(PointerTools, RectangleCornersFarApartDrawWhatTheirBoxShows) {
     view.area = {8, 6};
     editor.selectRectangle();
-    editor.curColor = clTestRed;
+    pickColor(clTestRed);
     editor.press(minInt, minInt);
     EXPECT_EQ(editor.press(maxInt, maxInt), QRect(0, 0, 8, 6));
     EXPECT_EQ(shapeMap(*editor.picture()), allFill);
@@ -187,8 +190,7 @@ TEST_F(PointerTools, RectangleCornersFarApartDrawWhatTheirBoxShows) {
 TEST_F(PointerTools, TextFarOffTheDrawingLeavesItAsItWas) {
     view.area = {8, 6};
     view.memo = "Ab";
-    editor.toolMode = "text";
-    editor.drawing(); // made beforehand: the press that makes it reports all of it
+    editor.selectWrite(); // makes the drawing, whose first press would report all of it
     for (const QPoint point : {QPoint(maxInt, 2), QPoint(2, maxInt), QPoint(minInt, minInt)}) {
         EXPECT_TRUE(editor.press(point.x(), point.y()).isNull()) << point.x() << "," << point.y();
         EXPECT_EQ(shapeMap(*editor.picture()), blank);
@@ -197,24 +199,18 @@ TEST_F(PointerTools, TextFarOffTheDrawingLeavesItAsItWas) {
 
 class PicturePlacement : public PointerTools {
 protected:
-    void armPicture(int width, int height) {
-        editor.openBitmap = Bitmap(width, height);
-        editor.openBitmap.pen.color = editor.openBitmap.brush.color = clTestRed;
-        editor.openBitmap.rectangle(0, 0, width, height);
-        editor.toolMode = "image";
-        editor.imagePending = true;
-    }
+    void armPicture(int width, int height) { openPicture(filledPicture(width, height, clTestRed)); }
 };
 
 TEST_F(PicturePlacement, PictureLandsUnscaledAtThePressPointClippedAtTheEdges) {
     armPicture(30, 30);
     EXPECT_EQ(editor.press(25, 20), QRect(QPoint(), view.area));
-    EXPECT_FALSE(editor.imagePending);
+    EXPECT_FALSE(state().imagePending);
     EXPECT_EQ(at(24, 19), clWhite);
     EXPECT_EQ(at(25, 20), clTestRed);
     EXPECT_EQ(at(39, 29), clTestRed);
     EXPECT_EQ(editor.picture()->rect(), QRect(QPoint(), view.area));
-    EXPECT_EQ(fromQColor(editor.imgBack.pixel(30, 25)), clWhite);
+    EXPECT_EQ(fromQColor(state().imgBack.pixel(30, 25)), clWhite);
 }
 
 TEST_F(PicturePlacement, TheDrawingTakesTheCompositionBitmapsSize) {
@@ -228,7 +224,7 @@ TEST_F(PicturePlacement, TheDrawingTakesTheCompositionBitmapsSize) {
 
 TEST_F(PicturePlacement, AnotherToolActsFirstAndTheDefaultsFollow) {
     armPicture(4, 4);
-    editor.toolMode = "brush";
+    editor.selectBrush();
     editor.press(10, 10);
     EXPECT_EQ(at(11, 11), clTestRed); // the picture lies over the circle
     EXPECT_EQ(at(15, 15), clBlack);   // the circle shows beside it
@@ -243,12 +239,12 @@ TEST_F(PicturePlacement, AnotherToolActsFirstAndTheDefaultsFollow) {
 TEST_F(PicturePlacement, PictureFarOffTheDrawingShowsOnlyTheCompositionCopy) {
     armPicture(30, 30);
     for (const QPoint point : {QPoint(maxInt, maxInt), QPoint(minInt, 0), QPoint(0, minInt)}) {
-        editor.imagePending = true;
+        editor.open(); // cancelled: the picture read last is placed again
         EXPECT_EQ(editor.press(point.x(), point.y()), QRect(QPoint(), view.area));
         EXPECT_EQ(at(0, 0), clWhite);
         EXPECT_EQ(at(39, 29), clWhite);
     }
-    editor.imagePending = true;
+    editor.open();
     editor.press(-25, -26); // the picture's bottom-right corner shows
     EXPECT_EQ(at(4, 3), clTestRed);
     EXPECT_EQ(at(5, 3), clWhite);
@@ -256,16 +252,20 @@ TEST_F(PicturePlacement, PictureFarOffTheDrawingShowsOnlyTheCompositionCopy) {
 }
 
 TEST_F(PicturePlacement, AreaBeyondASmallerDrawingComesOutWhite) {
+    view.area = {20, 10};
+    editor.keepBufferSized();
+    editor.press(0, 0); // the undo copy: a drawing of 20 by 10
+    view.area = {40, 30};
+    editor.keepBufferSized();
     armPicture(4, 4);
-    editor.press(0, 0);        // bufBitmap now holds the picture at the top-left
-    editor.imgBack = Bitmap(); // as if no press had come before: Back empties the drawing
+    editor.press(30, 20); // the composition now holds the picture beyond 20 by 10
     editor.back();
-    ASSERT_TRUE(editor.picture()->isEmpty());
+    ASSERT_EQ(editor.picture()->rect(), QRect(0, 0, 20, 10));
     armPicture(2, 2);
-    editor.press(10, 10);
+    editor.press(10, 5);
     EXPECT_EQ(editor.picture()->rect(), QRect(QPoint(), view.area));
-    EXPECT_EQ(at(0, 0), clWhite); // not the earlier composition
-    EXPECT_EQ(at(10, 10), clTestRed);
+    EXPECT_EQ(at(30, 20), clWhite); // not the earlier composition
+    EXPECT_EQ(at(10, 5), clTestRed);
 }
 
 } // namespace

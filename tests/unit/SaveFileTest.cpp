@@ -285,7 +285,7 @@ TEST_F(Save, HardLinksKeepSharingTheNewPicture) {
 TEST_F(Save, ReplacedFileKeepsItsOwnerGroupAndMode) {
     const uid_t owner = ordinaryUser();
     const gid_t group = geteuid() == 0 ? nobody : getegid();
-    for (const mode_t mode : {0640, 0604, 0755}) {
+    for (const mode_t mode : {0640, 0604, 0755, 04755, 02750, 01644}) {
         writeFile(path("a.bmp"), "old");
         const QByteArray file = QFile::encodeName(path("a.bmp"));
         ASSERT_EQ(::chown(file, owner, group), 0);
@@ -832,7 +832,8 @@ TEST_F(Save, DanglingLinkIsFollowed) {
     for (const auto& [link, target, made] : links) {
         QFile::remove(made);
         const QImage image = randomPicture(3, 2);
-        EXPECT_EQ(errorOf([&] { writeBmpFile(path(link), image); }), "(no error)") << link;
+        const QString linkPath = path(link);
+        EXPECT_EQ(errorOf([&] { writeBmpFile(linkPath, image); }), "(no error)") << link;
         EXPECT_EQ(contents(made), encodeBmp(image)) << link;
         EXPECT_TRUE(QFileInfo(path(link)).isSymLink()) << link;
     }
@@ -847,8 +848,9 @@ TEST_F(Save, LinkThatCannotBeFollowedCannotBeSaved) {
         {"nofolder.bmp", "No such file or directory"},
     };
     for (const auto& [link, reason] : links) {
-        EXPECT_EQ(errorOf([&] { writeBmpFile(path(link), picture); }),
-                  cannotCreate(path(link), reason));
+        const QString linkPath = path(link);
+        EXPECT_EQ(errorOf([&] { writeBmpFile(linkPath, picture); }),
+                  cannotCreate(linkPath, reason));
         EXPECT_TRUE(QFileInfo(path(link)).isSymLink()) << link;
     }
     EXPECT_EQ(entries(dir.path()), QStringList({"in.bmp", "loop.bmp", "nofolder.bmp"}));

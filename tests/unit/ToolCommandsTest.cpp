@@ -11,20 +11,16 @@ class ToolCommands : public testing::Test, public EditorFixture {
 protected:
     TColor brush() { return editor.drawing().brush.color; }
     TColor pen() { return editor.drawing().pen.color; }
-    void pickColor(TColor color) {
-        dialogs.color = color;
-        editor.chooseColor();
-    }
 };
 
 TEST_F(ToolCommands, ToolsPutTheCurrentColourOnBrushAndPen) {
-    editor.curColor = clTestRed;
+    pickColor(clTestRed);
     for (auto [select, tool] : {std::pair{&Editor::selectBrush, "brush"},
                                 {&Editor::selectPen, "pen"},
                                 {&Editor::selectRectangle, "rect"}}) {
         editor.drawing().brush.color = editor.drawing().pen.color = clWhite;
         (editor.*select)();
-        EXPECT_EQ(editor.toolMode, tool);
+        EXPECT_EQ(state().toolMode, tool);
         EXPECT_EQ(brush(), clTestRed) << tool;
         EXPECT_EQ(pen(), clTestRed) << tool;
     }
@@ -34,14 +30,14 @@ TEST_F(ToolCommands, RectangleStartsANewPair) {
     editor.selectRectangle();
     editor.press(4, 6);
     editor.selectRectangle();
-    EXPECT_EQ(editor.rectPhase, 0);
-    EXPECT_EQ(QPoint(editor.rectX, editor.rectY), QPoint(0, 0));
+    EXPECT_EQ(state().rectPhase, 0);
+    EXPECT_EQ(QPoint(state().rectX, state().rectY), QPoint(0, 0));
 }
 
 TEST_F(ToolCommands, EraserParksTheColourThatBrushBringsBack) {
     pickColor(clTestRed);
     editor.selectEraser();
-    EXPECT_EQ(editor.toolMode, "pen");
+    EXPECT_EQ(state().toolMode, "pen");
     EXPECT_EQ(brush(), clWhite);
     EXPECT_EQ(pen(), clWhite);
     editor.selectBrush();
@@ -51,19 +47,19 @@ TEST_F(ToolCommands, EraserParksTheColourThatBrushBringsBack) {
 TEST_F(ToolCommands, ParkingTwiceParksWhite) {
     pickColor(clTestRed);
     editor.selectWrite();
-    EXPECT_EQ(editor.toolMode, "text");
+    EXPECT_EQ(state().toolMode, "text");
     EXPECT_EQ(pen(), clTestRed); // Write leaves the pen alone
     editor.selectEraser();
     editor.selectBrush();
     EXPECT_EQ(brush(), clWhite);
-    EXPECT_EQ(editor.curColor, clWhite);
+    EXPECT_EQ(state().curColor, clWhite);
 }
 
 TEST_F(ToolCommands, ColourKeepsTheToolAndCancelChangesNothing) {
     editor.selectEraser();
     pickColor(clTestGreen);
-    EXPECT_EQ(editor.toolMode, "pen"); // the eraser now stamps green squares
-    EXPECT_EQ(editor.curColor, clTestGreen);
+    EXPECT_EQ(state().toolMode, "pen"); // the eraser now stamps green squares
+    EXPECT_EQ(state().curColor, clTestGreen);
     EXPECT_EQ(pen(), clTestGreen);
     dialogs.color.reset();
     editor.chooseColor();
@@ -86,15 +82,17 @@ TEST_F(ToolCommands, WidthFollowsTheFieldWhateverItReads) {
     for (int width : {250, 2, -3}) {
         view.width = width;
         editor.widthChanged();
-        EXPECT_EQ(editor.lineWidth, width);
+        EXPECT_EQ(state().lineWidth, width);
     }
 }
 
-TEST_F(ToolCommands, CommandsCreateTheDrawingInTheCurrentColour) {
-    editor.curColor = clTestRed;
-    editor.selectEraser();
+TEST_F(ToolCommands, ColourChosenBeforeAnyDrawingCreatesItInThatColour) {
+    pickColor(clTestRed);
     ASSERT_TRUE(editor.picture().has_value());
-    EXPECT_EQ(editor.curColor, clTestRed); // the first-need drawing had curColor on its brush
+    EXPECT_EQ(brush(), clTestRed);
+    EXPECT_EQ(pen(), clTestRed);
+    editor.selectEraser();
+    EXPECT_EQ(state().curColor, clTestRed); // parked from the brush while the eraser is on
 }
 
 } // namespace

@@ -131,7 +131,7 @@ private slots:
         QTest::mouseMove(img, QPoint(60, 20));
         QCOMPARE(pixel(65, 25), qRgb(0, 0, 0));
         QTest::mouseRelease(img, Qt::LeftButton, {}, QPoint(60, 20));
-        QVERIFY(!editor().mouseHeld);
+        QVERIFY(!editor().state().mouseHeld);
     }
 
     void strokeRepaintsOnlyItsStamps() {
@@ -159,13 +159,13 @@ private slots:
     // With no button held, a move over the area stamps only while a stroke is held; a
     // release over the area then ends any stroke.
     void checkHeldAfterwards(Qt::MouseButton button, bool held) {
-        QCOMPARE(editor().mouseHeld, held);
+        QCOMPARE(editor().state().mouseHeld, held);
         // Moves without a button go through the cursor, which may already stand on the first.
         QTest::mouseMove(img, QPoint(100, 100));
         QTest::mouseMove(img, QPoint(300, 100));
         QCOMPARE(pixel(305, 105), held ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
         QTest::mouseRelease(img, button, {}, QPoint(100, 100));
-        QVERIFY(!editor().mouseHeld);
+        QVERIFY(!editor().state().mouseHeld);
     }
 
     // The left button is captured: its release ends the stroke wherever it comes up. Other
@@ -187,6 +187,23 @@ private slots:
         QTest::mousePress(img, button, {}, QPoint(20, 20));
         QTest::mouseRelease(img, button, {}, at);
         checkHeldAfterwards(button, held);
+    }
+
+    // The left button is captured: its stroke goes on over the rest of the window. A stroke
+    // of another button stamps only over the area.
+    void movesOutsideTheArea_data() {
+        QTest::addColumn<Qt::MouseButton>("button");
+        QTest::addColumn<QRgb>("stamped");
+        QTest::newRow("left") << Qt::LeftButton << qRgb(0, 0, 0);
+        QTest::newRow("right") << Qt::RightButton << qRgb(255, 255, 255);
+    }
+    void movesOutsideTheArea() {
+        QFETCH(Qt::MouseButton, button);
+        QFETCH(QRgb, stamped);
+        QTest::mousePress(img, button, {}, QPoint(20, 20));
+        QTest::mouseMove(img, QPoint(-5, 40)); // the stamp's right half lies on the drawing
+        QCOMPARE(pixel(2, 45), stamped);
+        QTest::mouseRelease(img, button, {}, QPoint(20, 20));
     }
 
     // With the left button held, Qt reports a leave only when the area has lost the mouse
@@ -227,10 +244,10 @@ private slots:
                                                              {"sbBrush", "brush"}};
         for (const auto& [button, tool] : tools) {
             QTest::mouseClick(control(button), Qt::LeftButton);
-            QCOMPARE(editor().toolMode, QString::fromLatin1(tool));
+            QCOMPARE(editor().state().toolMode, QString::fromLatin1(tool));
         }
         QTest::mouseClick(control("sbPen"), Qt::RightButton); // only the left button clicks
-        QCOMPARE(editor().toolMode, QStringLiteral("brush"));
+        QCOMPARE(editor().state().toolMode, QStringLiteral("brush"));
         QTest::mousePress(img, Qt::LeftButton, {}, QPoint(10, 10));
         QTest::mouseRelease(img, Qt::LeftButton, {}, QPoint(10, 10));
         QTest::mouseClick(control("sbNew"), Qt::LeftButton);
@@ -243,7 +260,7 @@ private slots:
     // the width field: it reads the value that the field is then made with.
     void startUpWidthIsTheWidthFieldsValue() {
         TForm2 fresh;
-        const int startUpWidth = fresh.editor().lineWidth;
+        const int startUpWidth = fresh.editor().state().lineWidth;
         fresh.show();
         QCOMPARE(startUpWidth, fresh.findChild<SpinEdit*>(QStringLiteral("seWidth"))->value());
     }
@@ -253,10 +270,10 @@ private slots:
         width->setFocus();
         QTest::keyClick(width, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(width, QStringLiteral("250"));
-        QCOMPARE(editor().lineWidth, 250);
+        QCOMPARE(editor().state().lineWidth, 250);
         control("mText")->setFocus();
         QCOMPARE(width->text(), QStringLiteral("100"));
-        QCOMPARE(editor().lineWidth, 100);
+        QCOMPARE(editor().state().lineWidth, 100);
     }
 
     // The File menu worked by the keyboard takes the focus to the menu bar for as long as it

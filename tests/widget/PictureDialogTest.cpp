@@ -182,6 +182,8 @@ private slots:
     void previewOfTheInitialFile();
     void previewWindow_data();
     void previewWindow();
+    void previewFitsItsPane_data();
+    void previewFitsItsPane();
     void layoutKeepsStillAsTheSelectionChanges();
     void saveForm();
     void nameThatIsNotUtf8_data();
@@ -491,6 +493,34 @@ void PictureDialogTest::previewWindow() {
         dialog.reject();
     });
     QCOMPARE(open.exec(nullptr), std::nullopt);
+}
+
+void PictureDialogTest::previewFitsItsPane_data() {
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QSize>("shown");
+    QTest::newRow("smaller") << QSize(30, 20) << QSize(30, 20);
+    QTest::newRow("too wide") << QSize(200, 20) << QSize(100, 10);
+    QTest::newRow("too tall") << QSize(20, 160) << QSize(10, 80);
+    QTest::newRow("too large both ways") << QSize(400, 160) << QSize(100, 40);
+}
+
+// A picture larger than the pane of 100x80 in either direction is shrunk to fit it, keeping
+// its proportions; a smaller one shows at its own size.
+void PictureDialogTest::previewFitsItsPane() {
+    QFETCH(QSize, picture);
+    QFETCH(QSize, shown);
+    PictureView view;
+    view.resize(QSize(100, 80).grownBy(view.contentsMargins()));
+    QImage red(picture, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    view.setPicture(red);
+    const QImage painted = view.grab().toImage();
+    QRect redPart;
+    for (int y = 0; y < painted.height(); ++y)
+        for (int x = 0; x < painted.width(); ++x)
+            if (painted.pixel(x, y) == qRgb(255, 0, 0))
+                redPart |= QRect(x, y, 1, 1);
+    QCOMPARE(redPart.size(), shown);
 }
 
 // Whatever the preview's label says, the pane keeps its place and width, and

@@ -4,6 +4,7 @@
 
 #include "app/skin/Skin.h"
 
+#include "app/skin/Translation.h"
 #include "editor/window/DrawingArea.h"
 #include "platform/widgets/SpeedButton.h"
 #include "platform/widgets/SpinEdit.h"
