@@ -50,7 +50,8 @@ public:
         if (gaveUp_)
             return PlatformError(systemErrorDescription(ETIMEDOUT));
         const QString reason = QString::fromUtf8(cups_.lastErrorString());
-        return PlatformError(reason.isEmpty() ? QString(Messages::printerNotValid) : reason);
+        return PlatformError(reason.isEmpty() ? QString::fromUtf8(Messages::printerNotValid)
+                                              : reason);
     }
 
 private:

@@ -306,7 +306,7 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QVERIFY(width->hasFocus());
         QCOMPARE(width->text(), typed);
-        QCOMPARE(editor().lineWidth, typed.toInt());
+        QCOMPARE(editor().state().lineWidth, typed.toInt());
         QTest::keyClick(width, Qt::Key_7);
         QCOMPARE(width->text(), typed.chopped(1) + "7" + typed.right(1));
     }
