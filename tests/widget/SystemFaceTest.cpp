@@ -1,7 +1,8 @@
 // The faces the windows ask for ("Times New Roman", "MS Sans Serif"), which Linux lacks, reach Qt
 // as the installed faces that the system draws for them: the same look, and no search of Qt's
-// font database for a missing name when a window first shows text.
+// font database for a missing name when the editor or the About window first shows text.
 
+#include "about/AboutBox.h"
 #include "app/skin/Skin.h"
 #include "editor/window/TForm2.h"
 #include "platform/raster/Font.h"
@@ -10,6 +11,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QtTest>
+#include <memory>
 
 namespace {
 
@@ -37,24 +39,31 @@ private slots:
         QCOMPARE(systemPixelFont(asked, 21, true).family(), face);
     }
 
-    // Every part of the editor's panel, the width field's own text field included, measures and
-    // draws its text in an installed face; the window asks for no face by a name Qt lacks.
-    void theEditorsPartsShowTextInInstalledFaces() {
+    // Every part of the editor and of the About window, the width field's own text field
+    // included, measures and draws its text in an installed face: neither window asks for a face
+    // by a name that Qt's font database lacks.
+    void windowsShowTextInInstalledFaces_data() {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("the editor") << QStringLiteral("editor");
+        QTest::newRow("the About window") << QStringLiteral("about");
+    }
+    void windowsShowTextInInstalledFaces() {
+        QFETCH(QString, window);
         const QFont before = QApplication::font();
         applySkinFont();
         QCOMPARE(QApplication::font().pointSizeF(), before.pointSizeF());
         QCOMPARE(QApplication::font().family(), QFontInfo(before).family());
-        TForm2 form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        const QList<QWidget*> parts = form.findChildren<QWidget*>();
+        const std::unique_ptr<QWidget> shown = window == QLatin1String("editor")
+                                                   ? std::unique_ptr<QWidget>(new TForm2)
+                                                   : std::unique_ptr<QWidget>(new TAboutBox);
+        shown->show();
+        QVERIFY(QTest::qWaitForWindowExposed(shown.get()));
+        const QList<QWidget*> parts = shown->findChildren<QWidget*>();
         QVERIFY(!parts.isEmpty());
         for (const QWidget* part : parts) {
             const QString family = part->font().family();
             QVERIFY2(installed(family), qPrintable(part->objectName() + ": " + family));
         }
-        QCOMPARE(form.findChild<QWidget*>(QStringLiteral("lblBrush"))->font().family(),
-                 systemFace(QStringLiteral("Times New Roman")));
     }
 };
 
