@@ -38,7 +38,7 @@ trap 'rm -rf "$work"' EXIT
 # Waits up to a minute for a window of process PID other than those in BESIDES to be shown;
 # prints it.
 shown_window() {
-    local window
+    local window tries
     for ((tries = 0; tries < 600; tries++)); do
         for window in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
             if [[ " ${*:2} " != *" $window "* ]]; then
