@@ -60,15 +60,15 @@ void TAboutBox::makeParts() {
 
 void TAboutBox::setUpLook() {
     const QString serif = QStringLiteral("Times New Roman");
-    setFont(pixelFont(QStringLiteral("MS Sans Serif"), 11));
-    ui->ProductName->setFont(pixelFont(serif, 27));
-    ui->Version->setFont(pixelFont(serif, 19));
-    ui->Label1->setFont(pixelFont(serif, 16));
-    QFont link = pixelFont(serif, 21);
+    setFont(systemPixelFont(QStringLiteral("MS Sans Serif"), 11));
+    ui->ProductName->setFont(systemPixelFont(serif, 27));
+    ui->Version->setFont(systemPixelFont(serif, 19));
+    ui->Label1->setFont(systemPixelFont(serif, 16));
+    QFont link = systemPixelFont(serif, 21);
     link.setUnderline(true);
     ui->Copyright->setFont(link);
     setColor(*ui->Copyright, QPalette::WindowText, clNavy);
-    ui->OKButton->setFont(pixelFont(serif, 19));
+    ui->OKButton->setFont(systemPixelFont(serif, 19));
     ui->Shape1->setAutoFillBackground(true);
     setColor(*ui->Shape1, QPalette::Window, shapeColor);
 }

@@ -41,6 +41,7 @@ void TForm1::showEvent(QShowEvent* event) {
 void TForm1::Image1Click() {
     // The editor is the first window with menus, tool tips and dialogs.
     applySkinStyleSheet(*qApp);
+    applySkinFont();
     Form2->showModal();
     // The title window is the way on once the editor is closed, so one that the
     // window manager minimised meanwhile comes back.

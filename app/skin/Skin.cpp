@@ -1,6 +1,7 @@
 #include "app/skin/Skin.h"
 
 #include "app/skin/MenuBarPress.h"
+#include "platform/raster/Font.h"
 #include "platform/widgets/PlatformStyle.h"
 
 #include <QApplication>
@@ -52,4 +53,10 @@ void applySkinStyleSheet(QApplication& application) {
     if (!application.styleSheet().isEmpty())
         return;
     application.setStyleSheet(QString::fromUtf8(readResource(QStringLiteral(":/skin/skin.qss"))));
+}
+
+void applySkinFont() {
+    QFont font = QApplication::font();
+    font.setFamily(systemFace(QStringLiteral("MS Sans Serif")));
+    QApplication::setFont(font);
 }

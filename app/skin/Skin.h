@@ -16,3 +16,11 @@ void applySkin(QApplication& application);
 // since a style sheet makes every widget made after it dearer. Only the first call sets it:
 // setting a sheet again, even the same one, would polish every widget anew.
 void applySkinStyleSheet(QApplication& application);
+
+// The application's font, which the standard dialogs show and the panel's parts take as they are
+// made, in the face the windows ask for ("MS Sans Serif", as the system draws it) at the
+// desktop's size. Qt's default names a face its font database lacks ("Sans Serif"), and looking
+// that up searches every installed font; both are the system's default sans-serif face. Called as
+// the editor is first opened: the title window shows no text, and the first look-up of a face
+// loads the system's font configuration.
+void applySkinFont();

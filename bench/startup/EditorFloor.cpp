@@ -2,8 +2,9 @@
 // whose click opens a maximised window, as the editor is opened, holding three
 // white bitmaps of its drawing area's size (the drawing, its undo copy and the
 // composition bitmap) beside a panel of the tool panel's width, and showing one.
-// Built with FLOOR_TEXT, the panel also shows a line of text in the editor's
-// fonts, so that it pays for Qt's font database as the editor does.
+// Built with FLOOR_TEXT, the panel also shows a line of text in the faces that the
+// system draws for the editor's fonts (FLOOR_SERIF, FLOOR_SANS), so that it pays
+// for Qt's font database as the editor does.
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QImage>
@@ -45,10 +46,10 @@ protected:
         panel->setFixedWidth(185);
 #ifdef FLOOR_TEXT
         auto* text = new QLabel(QStringLiteral("Кисть: "), panel);
-        QFont font(QStringLiteral("Times New Roman"));
+        QFont font(QStringLiteral(FLOOR_SERIF));
         font.setPixelSize(21);
         text->setFont(font);
-        setFont(QFont(QStringLiteral("MS Sans Serif")));
+        setFont(QFont(QStringLiteral(FLOOR_SANS)));
 #endif
         layout->addWidget(panel);
         editor->setCentralWidget(client);

@@ -1,7 +1,9 @@
 // Start-up benchmark. Starts each program in turn and takes the time from the start
 // of its process to the first showing of its first window, which it learns from the
-// X server's map events as any outside listener would, and its resident memory once
-// that window has settled. The window is known by the process id it carries
+// X server's map events as any outside listener would, and to the first change of the
+// screen inside that window (the X server's Damage extension), its first paint, and
+// its resident memory once that window has settled. The window is known by the process id it
+// carries
 // (_NET_WM_PID), so any program can be measured. Rounds alternate between the
 // programs, so that a change in the machine's load touches all of them alike, and
 // each round's times are also taken against the floor's time in the same round.
@@ -12,8 +14,14 @@
 // change before it stays still for a while (the window fully drawn), which the X
 // server's Damage extension reports; and resident memory then.
 //
-// Usage: bench_startup [--runs N] [--editor] NAME=PROGRAM...
-// The first program is the floor that the others are compared with.
+// With --starts N, the first program alone is started N times in a row, and each
+// start whose first window is not mapped and painted (its first change on the
+// screen inside the window) within 5 s is counted and told of, with where its
+// threads were waiting (gdb, when it is installed); then the times of the others.
+//
+// Usage: bench_startup [--runs N] [--floors K] [--editor] NAME=PROGRAM...
+//        bench_startup --starts N NAME=PROGRAM
+// The first K programs (one unless said) are the floors that all are compared with.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -22,6 +30,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -47,7 +56,11 @@ constexpr auto settleTime = 300ms;
 constexpr int defaultRuns = 10;
 constexpr auto stillTime = 300ms; // a screen this long unchanged is fully drawn
 constexpr auto lookAgain = 100ms;
-constexpr const char* usage = "usage: bench_startup [--runs N] [--editor] NAME=PROGRAM...";
+constexpr auto startLimit = 5s;  // with --starts
+constexpr auto stallWatch = 60s; // how long a stalled start is watched further
+constexpr const char* usage = "usage: bench_startup [--runs N] [--floors K] [--editor] "
+                              "NAME=PROGRAM...\n"
+                              "       bench_startup --starts N NAME=PROGRAM";
 
 struct Program {
     std::string name;
@@ -56,8 +69,9 @@ struct Program {
 
 struct Sample {
     double startupMs;
-    double cpuMs; // the processor time that all its threads had taken by then
-    double residentMiB;
+    double cpuMs;                // the processor time that all its threads had taken by then
+    double startToPaintedMs = 0; // to the first change of the screen inside the window
+    double residentMiB = 0;
     double clickToMapMs = 0; // with --editor
     double clickToDrawnMs = 0;
 };
@@ -93,6 +107,8 @@ public:
     Clock::time_point click(Window window);
     // The moment of the screen's last change before it stayed still for stillTime.
     Clock::time_point lastChange(Clock::time_point deadline);
+    // The moment of the first change of the screen inside window, or nothing by deadline.
+    std::optional<Clock::time_point> firstPaint(Window window, Clock::time_point deadline);
 
 private:
     bool nextEvent(XEvent& event, Clock::time_point deadline);
@@ -193,6 +209,26 @@ Clock::time_point MapWatcher::lastChange(Clock::time_point deadline) {
         if (event.type == damageEvents_ + XDamageNotify)
             last = Clock::now();
     return last;
+}
+
+std::optional<Clock::time_point> MapWatcher::firstPaint(Window window, Clock::time_point deadline) {
+    XWindowAttributes attributes;
+    int x = 0;
+    int y = 0;
+    Window child = None;
+    if (!XGetWindowAttributes(display_, window, &attributes) ||
+        !XTranslateCoordinates(display_, window, root_, 0, 0, &x, &y, &child))
+        return std::nullopt;
+    XEvent event;
+    while (nextEvent(event, deadline)) {
+        if (event.type != damageEvents_ + XDamageNotify)
+            continue;
+        const XRectangle& area = reinterpret_cast<const XDamageNotifyEvent&>(event).area;
+        if (area.x < x + attributes.width && x < area.x + area.width &&
+            area.y < y + attributes.height && y < area.y + area.height)
+            return Clock::now();
+    }
+    return std::nullopt;
 }
 
 bool MapWatcher::nextEvent(XEvent& event, Clock::time_point deadline) {
@@ -316,7 +352,13 @@ Sample measure(MapWatcher& watcher, const Program& program, bool editor) {
         throw std::runtime_error(program.path +
                                  (ended ? " ended before showing a window" : " showed no window"));
     }
-    Sample sample{msBetween(started, shown->at), cpuMs(pid), 0};
+    Sample sample{msBetween(started, shown->at), cpuMs(pid)};
+    const auto painted = watcher.firstPaint(shown->window, started + windowTimeout);
+    if (!painted) {
+        stop(pid);
+        throw std::runtime_error(program.path + " did not paint its window");
+    }
+    sample.startToPaintedMs = msBetween(started, *painted);
     std::this_thread::sleep_for(settleTime);
     if (editor) {
         watcher.discardEvents();
@@ -357,42 +399,115 @@ template <class Value> Spread spreadOf(const std::vector<Sample>& samples, Value
 }
 
 // One line a program: the minimum, median and maximum of the rounds, the ratio of
-// its median to the floor's, and the spread of its ratios to the floor round by round.
+// its median to each floor's (the first `floors` programs), and the spread of its
+// ratios to the first floor round by round.
 void printFigure(const char* what, const std::vector<Program>& programs,
-                 const std::vector<std::vector<Sample>>& samples, double Sample::*field) {
-    std::printf("\n%-20s %8s %8s %8s %9s   %s\n", what, "min", "median", "max", "/ floor",
-                "per round / floor: min median max");
+                 const std::vector<std::vector<Sample>>& samples, size_t floors,
+                 double Sample::*field) {
+    const auto medianOf = [&](size_t i) {
+        return spreadOf(samples[i], [&](size_t round) { return samples[i][round].*field; }).median;
+    };
+    std::printf("\n%-20s %8s %8s %8s", what, "min", "median", "max");
+    for (size_t f = 0; f < floors; ++f)
+        std::printf(" %18s", ("/ " + programs[f].name).c_str());
+    std::printf("   per round / %s: min median max\n", programs[0].name.c_str());
     const std::vector<Sample>& floor = samples[0];
-    const double floorMedian =
-        spreadOf(floor, [&](size_t round) { return floor[round].*field; }).median;
     for (size_t i = 0; i < programs.size(); ++i) {
         const std::vector<Sample>& own = samples[i];
         const Spread value = spreadOf(own, [&](size_t round) { return own[round].*field; });
         const Spread ratio =
             spreadOf(own, [&](size_t round) { return own[round].*field / (floor[round].*field); });
-        std::printf("%-20s %8.1f %8.1f %8.1f %8.2fx   %6.2f %6.2f %6.2f\n",
-                    programs[i].name.c_str(), value.min, value.median, value.max,
-                    value.median / floorMedian, ratio.min, ratio.median, ratio.max);
+        std::printf("%-20s %8.1f %8.1f %8.1f", programs[i].name.c_str(), value.min, value.median,
+                    value.max);
+        for (size_t f = 0; f < floors; ++f)
+            std::printf(" %17.2fx", value.median / medianOf(f));
+        std::printf("   %6.2f %6.2f %6.2f\n", ratio.min, ratio.median, ratio.max);
     }
 }
 
 void printTables(const std::vector<Program>& programs,
-                 const std::vector<std::vector<Sample>>& samples, int runs, bool editor) {
+                 const std::vector<std::vector<Sample>>& samples, int runs, size_t floors,
+                 bool editor) {
     std::printf("%d rounds, the programs one after another in each\n", runs);
+    const auto print = [&](const char* what, double Sample::*field) {
+        printFigure(what, programs, samples, floors, field);
+    };
     if (editor) {
-        printFigure("click to map, ms", programs, samples, &Sample::clickToMapMs);
-        printFigure("click to drawn, ms", programs, samples, &Sample::clickToDrawnMs);
+        print("click to map, ms", &Sample::clickToMapMs);
+        print("click to drawn, ms", &Sample::clickToDrawnMs);
     } else {
-        printFigure("start to map, ms", programs, samples, &Sample::startupMs);
-        printFigure("processor time, ms", programs, samples, &Sample::cpuMs);
+        print("start to map, ms", &Sample::startupMs);
+        print("start to painted, ms", &Sample::startToPaintedMs);
+        print("processor time, ms", &Sample::cpuMs);
     }
     const std::string settled = "memory +" + std::to_string(settleTime.count()) + " ms, MiB";
-    printFigure(settled.c_str(), programs, samples, &Sample::residentMiB);
+    print(settled.c_str(), &Sample::residentMiB);
+}
+
+// Where the threads of a stalled process wait: the kernel's word for it, and their
+// stacks where gdb is installed.
+void tellWhereItWaits(pid_t pid) {
+    std::ifstream wchan("/proc/" + std::to_string(pid) + "/wchan");
+    std::string waitingIn;
+    wchan >> waitingIn;
+    std::printf("  process %d waits in %s\n", int(pid), waitingIn.c_str());
+    std::fflush(stdout);
+    const std::string gdb = "command -v gdb >/dev/null && gdb -batch -p " + std::to_string(pid) +
+                            " -ex 'thread apply all bt' 2>/dev/null | grep '^#'";
+    if (std::system(gdb.c_str()) != 0)
+        std::printf("  (no stacks: gdb is not installed or could not attach)\n");
+}
+
+// Starts the program `starts` times in a row; counts and tells of the starts whose first
+// window was not mapped and painted within startLimit. True if there were none.
+bool countStalls(MapWatcher& watcher, const Program& program, int starts) {
+    std::vector<double> shownMs;
+    int unmapped = 0;
+    int unpainted = 0;
+    for (int attempt = 1; attempt <= starts; ++attempt) {
+        watcher.discardEvents();
+        const auto started = Clock::now();
+        const auto limit = started + startLimit;
+        const pid_t pid = start(program.path);
+        const auto shown = watcher.waitForWindow(pid, limit);
+        const auto painted = shown ? watcher.firstPaint(shown->window, limit) : std::nullopt;
+        if (painted) {
+            shownMs.push_back(msBetween(started, *painted));
+        } else {
+            ++(shown ? unpainted : unmapped);
+            std::printf("start %d: %s within %lld s\n", attempt,
+                        shown ? "mapped, not painted" : "not mapped",
+                        static_cast<long long>(startLimit.count()));
+            tellWhereItWaits(pid);
+            // How long the stall lasts tells a lost event from a wait with a time limit.
+            if (!shown) {
+                const auto late = watcher.waitForWindow(pid, started + stallWatch);
+                if (late)
+                    std::printf("  mapped after %.0f ms\n", msBetween(started, late->at));
+                else
+                    std::printf("  still not mapped after %lld s\n",
+                                static_cast<long long>(stallWatch.count()));
+            }
+        }
+        stop(pid);
+    }
+    std::printf("%d starts of %s: %d not mapped and %d mapped but not painted within %lld s\n",
+                starts, program.name.c_str(), unmapped, unpainted,
+                static_cast<long long>(startLimit.count()));
+    if (!shownMs.empty()) {
+        const Spread spread = spreadOf(shownMs);
+        std::sort(shownMs.begin(), shownMs.end());
+        std::printf("start to mapped and painted, ms: min %.1f median %.1f 99th %.1f max %.1f\n",
+                    spread.min, spread.median, shownMs[shownMs.size() * 99 / 100], spread.max);
+    }
+    return unmapped + unpainted == 0;
 }
 
 struct Arguments {
     int runs = defaultRuns;
+    size_t floors = 1;
     bool editor = false;
+    int starts = 0;
     std::vector<Program> programs;
 };
 
@@ -403,14 +518,18 @@ Arguments parseArguments(int argc, char* argv[]) {
         const size_t equals = argument.find('=');
         if (argument == "--runs" && i + 1 < argc)
             arguments.runs = std::max(1, std::stoi(argv[++i]));
+        else if (argument == "--floors" && i + 1 < argc)
+            arguments.floors = size_t(std::max(1, std::stoi(argv[++i])));
         else if (argument == "--editor")
             arguments.editor = true;
+        else if (argument == "--starts" && i + 1 < argc)
+            arguments.starts = std::max(1, std::stoi(argv[++i]));
         else if (equals != std::string::npos && equals > 0)
             arguments.programs.push_back({argument.substr(0, equals), argument.substr(equals + 1)});
         else
             throw std::invalid_argument(usage);
     }
-    if (arguments.programs.empty())
+    if (arguments.programs.size() < arguments.floors)
         throw std::invalid_argument(usage);
     return arguments;
 }
@@ -421,6 +540,8 @@ int main(int argc, char* argv[]) {
     try {
         const Arguments arguments = parseArguments(argc, argv);
         MapWatcher watcher;
+        if (arguments.starts > 0)
+            return countStalls(watcher, arguments.programs.front(), arguments.starts) ? 0 : 2;
         // One unmeasured run each brings the programs and their libraries into memory.
         for (const Program& program : arguments.programs)
             measure(watcher, program, arguments.editor);
@@ -428,7 +549,8 @@ int main(int argc, char* argv[]) {
         for (int run = 0; run < arguments.runs; ++run)
             for (size_t i = 0; i < arguments.programs.size(); ++i)
                 samples[i].push_back(measure(watcher, arguments.programs[i], arguments.editor));
-        printTables(arguments.programs, samples, arguments.runs, arguments.editor);
+        printTables(arguments.programs, samples, arguments.runs, arguments.floors,
+                    arguments.editor);
         return 0;
     } catch (const std::exception& error) {
         std::cerr << "bench_startup: " << error.what() << '\n';

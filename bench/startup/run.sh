@@ -6,13 +6,14 @@
 #   bench/startup/run.sh [BUILD_DIR]    (default: build-release, as ./run.sh makes it)
 #
 # Prints, for ROUNDS (default 12) interleaved rounds, the time from process start
-# to the first window mapped of the floors, the build's Inkfolio and, where the
+# to the first window mapped and to its first paint, of the floors (an empty window
+# and one showing the title picture), the build's Inkfolio and, where the
 # package is installed, its /usr/bin/inkfolio (INSTALLED names another), and any
 # NAME=PROGRAM words in PEERS (other drawing programs, say): minimum,
-# median and maximum, the median's ratio to the floor, and the round-by-round
+# median and maximum, the median's ratio to both floors, and the round-by-round
 # ratios' spread; then the same for the editor's first showing, from the click on
-# the title picture to the editor mapped and fully drawn, against floors that open
-# a maximised window holding three bitmaps (without and with a line of text);
+# the title picture to the editor mapped and fully drawn, against a floor that opens
+# a maximised window holding three bitmaps and a line of text (and the same without);
 # then resident memory with the editor maximised and drawn on, and over Open of
 # large pictures. Everything runs on the processors CPUS (default the last
 # three), so that other work on the machine disturbs it less.
@@ -43,7 +44,7 @@ if [[ -x $installed ]]; then
 fi
 read -r -a peers <<<"${PEERS:-}"
 programs+=("${peers[@]}")
-"$build/bench/startup/bench_startup" --runs "${ROUNDS:-12}" "${programs[@]}"
+"$build/bench/startup/bench_startup" --runs "${ROUNDS:-12}" --floors 2 "${programs[@]}"
 echo
 mapfile -t editors <"$build/bench/startup/editor-programs.txt"
 if [[ -x $installed ]]; then

@@ -66,10 +66,10 @@ void TForm2::makeParts() {
 }
 
 void TForm2::setUpLook() {
-    setFont(pixelFont(QStringLiteral("MS Sans Serif"), 11));
-    ui->lblBrush->setFont(pixelFont(QStringLiteral("Times New Roman"), 21, true));
-    ui->seWidth->setFont(pixelFont(QStringLiteral("Times New Roman"), 19));
-    ui->mText->setFont(pixelFont(QStringLiteral("Times New Roman"), 16));
+    setFont(systemPixelFont(QStringLiteral("MS Sans Serif"), 11));
+    ui->lblBrush->setFont(systemPixelFont(QStringLiteral("Times New Roman"), 21, true));
+    ui->seWidth->setFont(systemPixelFont(QStringLiteral("Times New Roman"), 19));
+    ui->mText->setFont(systemPixelFont(QStringLiteral("Times New Roman"), 16));
     ui->seWidth->setFocus();
     keepPanelWidth();
 }

@@ -25,3 +25,7 @@ QFont pixelFont(const QString& family, int pixels, bool italic) {
     font.setItalic(italic);
     return font;
 }
+
+QFont systemPixelFont(const QString& family, int pixels, bool italic) {
+    return pixelFont(systemFace(family), pixels, italic);
+}

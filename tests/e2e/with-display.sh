@@ -84,6 +84,34 @@ wait_until() {
 
 wm_announced() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
+# Shows a probe window and waits a second for the window manager to take it (WM_STATE).
+probe_framed() {
+    local probe window tries framed=1
+    xmessage -title with-display-probe probe >/dev/null 2>&1 &
+    probe=$!
+    for ((tries = 0; tries < 50 && framed != 0; tries++)); do
+        sleep 0.02
+        window=$(xdotool search --name '^with-display-probe$' 2>/dev/null | head -n 1)
+        [[ -n $window ]] && xprop -id "$window" WM_STATE 2>/dev/null | grep -q 'window state'
+        framed=$?
+    done
+    kill "$probe" 2>/dev/null
+    wait "$probe" 2>/dev/null
+    return "$framed"
+}
+
+# A window manager may announce itself a moment before it takes the windows that ask to be
+# shown, and a window that asks meanwhile is never shown (openbox lost the first program's
+# window in about one start of three): the display is ready once a probe window is framed.
+wm_frames_windows() {
+    local tries
+    for ((tries = 0; tries < 20; tries++)); do
+        probe_framed && return 0
+        kill -0 "$1" 2>/dev/null || return 1
+    done
+    return 1
+}
+
 # The desktops and the services their session bus starts keep their settings and caches in
 # private folders, so the user's own stay out and each starts as a new user finds it.
 private_home=(env HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
@@ -110,6 +138,7 @@ start_window_manager() {
     esac
     spawn "${private_home[@]}" "${command[@]}" >"$work/$desktop.log" 2>&1
     wait_until "${pids[-1]}" wm_announced || { report "$desktop" && return 1; }
+    wm_frames_windows "${pids[-1]}" || { report "$desktop" && return 1; }
     # icewm's task bar takes its strip of the screen a moment after icewm announces itself.
     if [[ $desktop == icewm ]]; then
         wait_until "${pids[-1]}" task_bar_placed || { report "$desktop" && return 1; }

@@ -4,6 +4,7 @@
 #include "about/AboutBox.h"
 
 #include "about/AuthorContact.h"
+#include "platform/raster/Font.h"
 #include "platform/widgets/ClickLabel.h"
 
 #include <QFile>
@@ -114,7 +115,7 @@ private slots:
         QCOMPARE(box->windowTitle(), QStringLiteral("О программе \"Inkfolio\""));
         QCOMPARE(box->size(), QSize(379, 244));
         QCOMPARE(box->minimumSize(), box->maximumSize()); // not resizable
-        QCOMPARE(box->font().family(), QStringLiteral("MS Sans Serif"));
+        QCOMPARE(box->font().family(), systemFace(QStringLiteral("MS Sans Serif")));
         QCOMPARE(box->font().pixelSize(), 11);
         QVERIFY(!(box->windowFlags() & Qt::WindowMinMaxButtonsHint));
         QVERIFY(!(box->windowFlags() & Qt::WindowContextHelpButtonHint));
@@ -173,7 +174,7 @@ private slots:
         const auto* label = part<QLabel>(name.toLatin1().constData());
         if (!text.isNull())
             QCOMPARE(label->text(), text);
-        QCOMPARE(label->font().family(), QStringLiteral("Times New Roman"));
+        QCOMPARE(label->font().family(), systemFace(QStringLiteral("Times New Roman")));
         QCOMPARE(label->font().pixelSize(), pixels);
         QCOMPARE(int(label->alignment() & Qt::AlignHorizontal_Mask), alignment);
     }
@@ -200,7 +201,7 @@ private slots:
         QVERIFY(ok->isDefault());
         QVERIFY(!(ok->focusPolicy() & Qt::TabFocus));
         QCOMPARE(ok->cursor().shape(), Qt::PointingHandCursor);
-        QCOMPARE(ok->font().family(), QStringLiteral("Times New Roman"));
+        QCOMPARE(ok->font().family(), systemFace(QStringLiteral("Times New Roman")));
         QCOMPARE(ok->font().pixelSize(), 19);
     }
 
