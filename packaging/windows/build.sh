@@ -21,6 +21,9 @@ jobs=${JOBS:-$(nproc)}
 qt_version=6.4.2
 
 log() { echo "build.sh: $*" >&2; }
+# shellcheck source=packaging/reproducible.sh
+. "$root/packaging/reproducible.sh"
+set_source_date_epoch "$root"
 
 sudo=()
 ((EUID == 0)) || sudo=(sudo)
@@ -179,13 +182,16 @@ cp /usr/share/qt6/translations/qtbase_ru.qm "$dist/translations/"
     cat /usr/share/doc/mingw-w64-x86-64-dev/copyright
 } | sed 's/$/\r/' >"$dist/LICENSE.txt"
 
-# The portable zip holds the same folder.
+fix_tree "$dist"
+
+# The portable zip holds the same folder, its names in one order and its times in UTC (zip
+# stores local times), with no Unix owners or times beside them (-X).
 zip="$build/Inkfolio-$version-portable.zip"
 rm -f "$zip"
-(cd "$build" && zip -qr9 "$zip" "$(basename "$dist")")
+(cd "$build" && find "$(basename "$dist")" | LC_ALL=C sort | TZ=UTC0 zip -qX9 "$zip" -@)
 
 installer="$build/Inkfolio-$version-setup.exe"
-size_kb=$(du -sk "$dist" | cut -f1)
+size_kb=$(installed_size_kb "$dist")
 makensis -V2 -DVERSION="$version" -DDIST="$dist" -DOUTFILE="$installer" \
     -DICON="$root/assets/inkfolio.ico" -DSIZE_KB="$size_kb" "$here/inkfolio.nsi" >&2
 echo "$installer"

@@ -1,0 +1,102 @@
+#!/bin/bash
+# Usage: packaging/check-reproducible.sh [deb] [windows]
+# Checks that two builds of the last commit give the same bytes, as someone who verifies a
+# release rebuilds it. Clones the commit twice into a temporary folder, at paths of different
+# length, each checked out under another umask (022, 077) and with other file times (the first
+# clone's files two days old, the second's new), and builds each under another time zone and
+# locale, the second with a clock 400 days ahead (faketime, where it is installed). Then compares
+# byte for byte:
+#   deb      the Debian package (packaging/build-deb.sh)
+#   windows  inkfolio.exe, bmpconv.exe, the installer and the portable zip
+#            (packaging/windows/build.sh; Qt for Windows comes from its cache both times)
+# With no argument it checks both. For a file that differs it prints diffoscope's report of
+# which member and which section differ, else cmp's first differing bytes.
+# Ends 0 when every file is the same or the check cannot run here (it says why), 1 when a file
+# differs, and non-zero when a build fails. JOBS (default: the number of processors) limits
+# parallel jobs.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+export JOBS=${JOBS:-$(nproc)}
+kinds=("$@")
+((${#kinds[@]} > 0)) || kinds=(deb windows)
+
+log() { echo "check-reproducible.sh: $*" >&2; }
+
+commit=$(git -C "$root" rev-parse --verify -q HEAD) || {
+    log "skipped: $root is not a git checkout with a commit to clone"
+    exit 0
+}
+[[ -z $(git -C "$root" status --porcelain --untracked-files=no) ]] ||
+    log "note: checks commit $commit; the work tree's changes are not in it"
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+first=$tmp/a/inkfolio
+second=$tmp/second-clone/at/another/depth/inkfolio-rebuilt
+
+# clone DIR UMASK: the commit checked out into DIR, its files and folders made under UMASK.
+clone() {
+    (
+        umask "$2"
+        git clone -q --no-checkout "$root" "$1"
+        git -C "$1" checkout -q --detach "$commit"
+    )
+}
+clone "$first" 022
+find "$first" -path "$first/.git" -prune -o -exec touch -h -d '2 days ago' {} +
+clone "$second" 077
+
+later=()
+if command -v faketime >/dev/null; then
+    later=(faketime -f +400d)
+else
+    log "note: faketime is not installed, so both builds see the same clock"
+fi
+
+# in_first COMMAND... / in_second COMMAND...: COMMAND run in that clone, in its time zone and
+# locale (and the second on its clock); prints COMMAND's last line, the package's path.
+in_first() { (cd "$first" && TZ=UTC0 LC_ALL=C "$@") | tail -n 1; }
+in_second() { (cd "$second" && TZ='<+12>-12' LC_ALL=C.UTF-8 "${later[@]}" "$@") | tail -n 1; }
+
+failed=0
+# compare NAME FILE1 FILE2
+compare() {
+    if cmp -s "$2" "$3"; then
+        log "same: $1 ($(stat -c %s "$2") bytes, sha256 $(sha256sum <"$2" | cut -c1-16))"
+        return 0
+    fi
+    failed=1
+    log "DIFFERENT: $1"
+    if command -v diffoscope >/dev/null; then
+        diffoscope --no-progress --text - --max-text-report-size 200000 "$2" "$3" || true
+    else
+        cmp -l "$2" "$3" | head -n 20 || true
+        log "(diffoscope would show which member and section of $1 differ)"
+    fi
+}
+
+for kind in "${kinds[@]}"; do
+    case $kind in
+    deb)
+        log "building the Debian package twice"
+        deb1=$(in_first packaging/build-deb.sh)
+        deb2=$(in_second packaging/build-deb.sh)
+        compare "$(basename "$deb1")" "$deb1" "$deb2"
+        ;;
+    windows)
+        log "building the Windows files twice"
+        installer=$(in_first packaging/windows/build.sh)
+        in_second packaging/windows/build.sh >/dev/null
+        dist=$(basename "$installer" -setup.exe)
+        for file in "$dist/inkfolio.exe" "$dist/bmpconv.exe" "$dist-setup.exe" \
+            "$dist-portable.zip"; do
+            compare "$file" "$first/build-win/$file" "$second/build-win/$file"
+        done
+        ;;
+    *)
+        log "unknown kind $kind (deb or windows)"
+        exit 1
+        ;;
+    esac
+done
+exit "$failed"
