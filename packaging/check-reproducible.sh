@@ -75,15 +75,28 @@ compare() {
     fi
 }
 
+# can_build KIND TOOL...: whether every TOOL is there, else says that KIND is skipped.
+can_build() {
+    local kind=$1 tool
+    shift
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null && continue
+        log "skipped: $kind, since $tool is not installed"
+        return 1
+    done
+}
+
 for kind in "${kinds[@]}"; do
     case $kind in
     deb)
+        can_build "the Debian package" dpkg-deb dpkg-shlibdeps || continue
         log "building the Debian package twice"
         deb1=$(in_first packaging/build-deb.sh)
         deb2=$(in_second packaging/build-deb.sh)
         compare "$(basename "$deb1")" "$deb1" "$deb2"
         ;;
     windows)
+        can_build "the Windows files" x86_64-w64-mingw32-g++-posix makensis zip || continue
         log "building the Windows files twice"
         installer=$(in_first packaging/windows/build.sh)
         in_second packaging/windows/build.sh >/dev/null
