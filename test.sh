@@ -44,6 +44,9 @@ echo "=== Windows: cross-built, tried under Wine"
 { installer=$(JOBS=$jobs packaging/windows/build.sh | tail -n 1) &&
     JOBS=$jobs tests/windows/run.sh build-win/program "$installer" build/app/inkfolio; } ||
     failed+=("Windows")
+# Two clones of the last commit, at other paths and times, give the same .deb and Windows files.
+echo "=== reproducible builds: the packages built twice and compared"
+JOBS=$jobs packaging/check-reproducible.sh || failed+=("reproducible builds")
 
 if ((${#failed[@]} > 0)); then
     echo "test.sh: FAILED: ${failed[*]}" >&2
