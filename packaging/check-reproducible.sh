@@ -1,5 +1,5 @@
 #!/bin/bash
-# Usage: packaging/check-reproducible.sh [deb] [windows]
+# Usage: packaging/check-reproducible.sh [deb] [windows] [windows-own-qt]
 # Checks that two builds of the last commit give the same bytes, as someone who verifies a
 # release rebuilds it. Clones the commit twice into a temporary folder, at paths of different
 # length, each checked out under another umask (022, 077) and with other file times (the first
@@ -9,7 +9,10 @@
 #   deb      the Debian package (packaging/build-deb.sh)
 #   windows  inkfolio.exe, bmpconv.exe, the installer and the portable zip
 #            (packaging/windows/build.sh; Qt for Windows comes from its cache both times)
-# With no argument it checks both. For a file that differs it prints diffoscope's report of
+#   windows-own-qt  the same, but the second clone first builds Qt for Windows into a cache of its
+#            own in the temporary folder (on the machine's clock, which apt-get's look-up of
+#            Qt's source needs), which takes about 26 processor minutes more
+# With no argument it checks deb and windows. For a file that differs it prints diffoscope's report of
 # which member and which section differ, else cmp's first differing bytes.
 # Ends 0 when every file is the same or the check cannot run here (it says why), 1 when a file
 # differs, and non-zero when a build fails. JOBS (default: the number of processors) limits
@@ -95,11 +98,16 @@ for kind in "${kinds[@]}"; do
         deb2=$(in_second packaging/build-deb.sh)
         compare "$(basename "$deb1")" "$deb1" "$deb2"
         ;;
-    windows)
+    windows | windows-own-qt)
         can_build "the Windows files" x86_64-w64-mingw32-g++-posix makensis zip || continue
         log "building the Windows files twice"
         installer=$(in_first packaging/windows/build.sh)
-        in_second packaging/windows/build.sh >/dev/null
+        qt_cache=()
+        if [[ $kind == windows-own-qt ]]; then
+            qt_cache=(env XDG_CACHE_HOME="$tmp/cache")
+            (cd "$second" && "${qt_cache[@]}" packaging/windows/build.sh --qt-only)
+        fi
+        in_second "${qt_cache[@]}" packaging/windows/build.sh >/dev/null
         dist=$(basename "$installer" -setup.exe)
         for file in "$dist/inkfolio.exe" "$dist/bmpconv.exe" "$dist-setup.exe" \
             "$dist-portable.zip"; do
@@ -107,7 +115,7 @@ for kind in "${kinds[@]}"; do
         done
         ;;
     *)
-        log "unknown kind $kind (deb or windows)"
+        log "unknown kind $kind (deb, windows or windows-own-qt)"
         exit 1
         ;;
     esac
