@@ -173,6 +173,7 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$program/CMakeCache.txt"
 dist=$build/Inkfolio-$version
 rm -rf "$dist"
 mkdir -p "$dist/translations"
+# strip stamps the programs' headers with SOURCE_DATE_EPOCH.
 for exe in inkfolio bmpconv; do
     x86_64-w64-mingw32-strip -o "$dist/$exe.exe" "$program/$exe.exe"
 done
