@@ -3,7 +3,8 @@
 # commit give the same package, whatever the path, time, time zone, locale and umask of each.
 
 # Every time a package stores is SOURCE_DATE_EPOCH: the caller's, else the last commit's time.
-# The compiler (__DATE__), dpkg-deb and gzip read it too, so it is exported before the build.
+# The compiler (__DATE__), strip (a Windows program's header) and dpkg-deb read it too, so it is
+# exported before the build.
 set_source_date_epoch() {
     local root=$1
     if [[ -z ${SOURCE_DATE_EPOCH:-} ]]; then
