@@ -61,6 +61,36 @@ fi
 in_first() { (cd "$first" && TZ=UTC0 LC_ALL=C "$@") | tail -n 1; }
 in_second() { (cd "$second" && TZ='<+12>-12' LC_ALL=C.UTF-8 "${later[@]}" "$@") | tail -n 1; }
 
+# differing_sections FILE1 FILE2: for a program (ELF, or PE for Windows), how many of the bytes
+# in which the two differ lie in each of FILE1's sections, as objdump places them in the file.
+differing_sections() {
+    local magic objdump
+    magic=$(od -An -N4 -tx1 "$1" | tr -d ' ')
+    case $magic in
+    7f454c46) objdump=objdump ;;
+    4d5a*) objdump=x86_64-w64-mingw32-objdump ;;
+    *) return 0 ;;
+    esac
+    command -v "$objdump" >/dev/null || return 0
+    # A section whose flags lack CONTENTS (.bss) takes no bytes of the file.
+    awk 'function hex(s, i, n) {
+             for (i = 1; i <= length(s); i++) n = n * 16 + index("0123456789abcdef", substr(s, i, 1)) - 1
+             return n
+         }
+         NR == FNR {
+             if ($1 ~ /^[0-9]+$/) { name[n] = $2; start[n] = hex($6); end[n] = start[n] + hex($3); n++ }
+             else if (n > 0 && $1 ~ /^[A-Z]+,?$/ && $0 !~ /CONTENTS/) n--
+             next
+         }
+         {
+             where = "the headers, outside every section"
+             for (i = 0; i < n; i++) if ($1 - 1 >= start[i] && $1 - 1 < end[i]) { where = name[i]; break }
+             bytes[where]++
+         }
+         END { for (where in bytes) printf "  %s: %d bytes differ\n", where, bytes[where] }' \
+        <("$objdump" -h "$1") <(cmp -l "$1" "$2" || true)
+}
+
 failed=0
 # compare NAME FILE1 FILE2
 compare() {
@@ -70,6 +100,7 @@ compare() {
     fi
     failed=1
     log "DIFFERENT: $1"
+    differing_sections "$2" "$3"
     if command -v diffoscope >/dev/null; then
         diffoscope --no-progress --text - --max-text-report-size 200000 "$2" "$3" || true
     else
