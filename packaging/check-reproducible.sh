@@ -12,8 +12,9 @@
 #   windows-own-qt  the same, but the second clone first builds Qt for Windows into a cache of its
 #            own in the temporary folder (on the machine's clock, which apt-get's look-up of
 #            Qt's source needs), which takes about 26 processor minutes more
-# With no argument it checks deb and windows. For a file that differs it prints diffoscope's report of
-# which member and which section differ, else cmp's first differing bytes.
+# With no argument it checks deb and windows. For a program that differs it says in which of its
+# sections the bytes differ; for any file that differs it prints the first 400 lines of
+# diffoscope's report of which member and which section differ, else cmp's first differing bytes.
 # Ends 0 when every file is the same or the check cannot run here (it says why), 1 when a file
 # differs, and non-zero when a build fails. JOBS (default: the number of processors) limits
 # parallel jobs.
@@ -61,6 +62,7 @@ fi
 in_first() { (cd "$first" && TZ=UTC0 LC_ALL=C "$@") | tail -n 1; }
 in_second() { (cd "$second" && TZ='<+12>-12' LC_ALL=C.UTF-8 "${later[@]}" "$@") | tail -n 1; }
 
+report_lines=400
 # differing_sections FILE1 FILE2: for a program (ELF, or PE for Windows), how many of the bytes
 # in which the two differ lie in each of FILE1's sections, as objdump places them in the file.
 differing_sections() {
@@ -74,17 +76,22 @@ differing_sections() {
     command -v "$objdump" >/dev/null || return 0
     # A section whose flags lack CONTENTS (.bss) takes no bytes of the file.
     awk 'function hex(s, i, n) {
-             for (i = 1; i <= length(s); i++) n = n * 16 + index("0123456789abcdef", substr(s, i, 1)) - 1
+             for (i = 1; i <= length(s); i++)
+                 n = n * 16 + index("0123456789abcdef", substr(s, i, 1)) - 1
              return n
          }
          NR == FNR {
-             if ($1 ~ /^[0-9]+$/) { name[n] = $2; start[n] = hex($6); end[n] = start[n] + hex($3); n++ }
-             else if (n > 0 && $1 ~ /^[A-Z]+,?$/ && $0 !~ /CONTENTS/) n--
+             if ($1 ~ /^[0-9]+$/) {
+                 name[n] = $2; start[n] = hex($6); end[n] = start[n] + hex($3); n++
+             } else if (n > 0 && $1 ~ /^[A-Z]+,?$/ && $0 !~ /CONTENTS/) {
+                 n--
+             }
              next
          }
          {
              where = "the headers, outside every section"
-             for (i = 0; i < n; i++) if ($1 - 1 >= start[i] && $1 - 1 < end[i]) { where = name[i]; break }
+             for (i = 0; i < n; i++)
+                 if ($1 - 1 >= start[i] && $1 - 1 < end[i]) { where = name[i]; break }
              bytes[where]++
          }
          END { for (where in bytes) printf "  %s: %d bytes differ\n", where, bytes[where] }' \
@@ -102,7 +109,8 @@ compare() {
     log "DIFFERENT: $1"
     differing_sections "$2" "$3"
     if command -v diffoscope >/dev/null; then
-        diffoscope --no-progress --text - --max-text-report-size 200000 "$2" "$3" || true
+        # Its report of a compressed file can run to a hex dump of all of it.
+        { diffoscope --no-progress --text - "$2" "$3" || true; } | head -n "$report_lines"
     else
         cmp -l "$2" "$3" | head -n 20 || true
         log "(diffoscope would show which member and section of $1 differ)"

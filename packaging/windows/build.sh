@@ -162,8 +162,8 @@ if [[ -f $program/CMakeCache.txt ]] && ! grep -q "^Qt6_DIR:PATH=$qt/" "$program/
 fi
 # Qt's own toolchain file wraps ours and finds Qt and its host tools. It would wrap the
 # toolchain file of the checkout that built Qt, which may be gone, so it is given this one's.
-cmake -S "$root" -B "$program" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release -DCMAKE_EXE_LINKER_FLAGS="-static" -DINKFOLIO_BENCH=OFF \
+cmake -S "$root" -B "$program" -G Ninja -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" -DCMAKE_BUILD_TYPE=Release -DCMAKE_EXE_LINKER_FLAGS="-static" -DINKFOLIO_BENCH=OFF \
     -DINKFOLIO_HOST_PICTURE2BMP="$host/tools/picture2bmp" >&2
 ninja -C "$program" -j "$jobs" >&2
 
