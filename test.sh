@@ -6,8 +6,10 @@
 # (packaging/test-deb.sh, which needs root or sudo). It builds the tests with
 # clang too (build-clang/) and runs their unit group, fuzzes the BMP reader for a
 # minute, and builds the Windows program and its installer and tries them under
-# Wine (packaging/windows/build.sh, tests/windows/run.sh). Goes on after a
-# failure and ends non-zero if anything failed. JOBS (default: the number of
+# Wine (packaging/windows/build.sh, tests/windows/run.sh). Last it builds the
+# last commit's packages twice from two clones and compares them byte for byte
+# (packaging/check-reproducible.sh). Goes on after a failure and ends non-zero if
+# anything failed. JOBS (default: the number of
 # processors) limits parallel jobs.
 #
 # Each step writes what it says to a log in its build folder; the run prints a
@@ -91,6 +93,8 @@ CTEST_ARGS="-L unit" step "clang build, unit tests" build-clang/test.log build_a
     -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 step "fuzzing the BMP reader" build-fuzz/test.log sh fuzz/run.sh 60
 step "Windows, under Wine" build-win/test.log windows
+# Two clones of the last commit, at other paths and times, give the same .deb and Windows files.
+step "reproducible builds" build/reproducible.log packaging/check-reproducible.sh
 
 printf '\n%-28s %-60s %s\n' "step" "result" "time"
 printf '%s\n' "${table[@]}"

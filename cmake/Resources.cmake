@@ -1,3 +1,7 @@
+# rcc's first format stores no modification time of the files, which would follow the time of
+# the checkout or of the build that made them.
+set(ink_rcc_options --format-version 1)
+
 # ink_add_resources(TARGET QRC): compiles the files that QRC lists into TARGET,
 # under the QRC's prefix. The .qrc stays the one list of them (Qt Designer reads
 # it too); resources added to a target register on their own, also from a
@@ -12,5 +16,6 @@ function(ink_add_resources target qrc)
     list(TRANSFORM files REPLACE "</?file>" "")
     list(TRANSFORM files PREPEND ${qrc_dir}/)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${qrc})
-    qt_add_resources(${target} ${name} PREFIX ${prefix} BASE ${qrc_dir} FILES ${files})
+    qt_add_resources(${target} ${name} PREFIX ${prefix} BASE ${qrc_dir} FILES ${files}
+                     OPTIONS ${ink_rcc_options})
 endfunction()

@@ -12,6 +12,9 @@ build=$root/build-deb
 work=$build/deb
 package=$work/debian/inkfolio
 maintainer='Inkfolio author <inkfolio.author@example.org>'
+# shellcheck source=packaging/reproducible.sh
+. "$root/packaging/reproducible.sh"
+set_source_date_epoch "$root"
 
 # Debian's hardening flags: stack protector, fortified functions, read-only relocations bound at
 # start-up.
@@ -33,11 +36,7 @@ gzip -9n "$package/usr/share/man/man1/inkfolio.1"
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 architecture=$(dpkg --print-architecture)
-# The last commit's time stamps the changelog and the package's files, so that builds of one
-# checkout give the same package.
-SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null || date +%s)
-export SOURCE_DATE_EPOCH
-date=$(date -R -d "@$SOURCE_DATE_EPOCH")
+date=$(date -u -R -d "@$SOURCE_DATE_EPOCH")
 
 doc=$package/usr/share/doc/inkfolio
 mkdir -p "$doc"
@@ -61,7 +60,7 @@ Package: inkfolio
 Version: $version
 Architecture: $architecture
 Maintainer: $maintainer
-Installed-Size: $(du -sk --exclude=DEBIAN "$package" | cut -f1)
+Installed-Size: $(installed_size_kb "$package/usr")
 Depends: ${linked#shlibs:Depends=}, $unlinked
 Recommends: xdg-utils
 Suggests: cups
@@ -75,8 +74,11 @@ Description: small raster drawing program with a Russian user interface
  undoes the last press, saves the drawing as a BMP file and prints it on the
  default printer.
 EOF
-(cd "$package" && find usr -type f -exec md5sum {} + | sort -k2) >"$package/DEBIAN/md5sums"
+(cd "$package" && find usr -type f -exec md5sum {} + | LC_ALL=C sort -k2) >"$package/DEBIAN/md5sums"
 
+# dpkg-deb stamps the package's members with SOURCE_DATE_EPOCH and clamps its files' times to
+# it, but keeps older times and every permission as it finds them.
+fix_tree "$package"
 deb=$build/inkfolio_${version}_${architecture}.deb
 dpkg-deb --root-owner-group --build "$package" "$deb" >&2
 echo "$deb"

@@ -21,6 +21,9 @@ jobs=${JOBS:-$(nproc)}
 qt_version=6.4.2
 
 log() { echo "build.sh: $*" >&2; }
+# shellcheck source=packaging/reproducible.sh
+. "$root/packaging/reproducible.sh"
+set_source_date_epoch "$root"
 
 sudo=()
 ((EUID == 0)) || sudo=(sudo)
@@ -49,6 +52,10 @@ qt_options=(
     -DFEATURE_system_pcre2=OFF -DFEATURE_system_doubleconversion=OFF
     -DFEATURE_system_harfbuzz=OFF
 )
+# Where Qt is installed is stored in QtCore (qt.conf beside the program overrides it), so it is a
+# fixed prefix, staged under the build folder and moved into the cache from there.
+qt_prefix=/qt-$qt_version
+qt_options+=(-DCMAKE_INSTALL_PREFIX="$qt_prefix")
 qt_key=$( (printf '%s\n' "${qt_options[@]}" && cat "$toolchain" "$here"/qt-patches/*.patch) |
     sha256sum | cut -c1-12)
 qt_cache=${XDG_CACHE_HOME:-$HOME/.cache}/inkfolio
@@ -106,18 +113,23 @@ build_qt() {
     [[ -f $qt/lib/cmake/Qt6/Qt6Config.cmake ]] && return 0
     qt_work=$(mktemp -d "$qt_cache/qt-build.XXXXXX")
     # A build that fails or is stopped leaves neither its sources nor half a Qt.
-    trap 'rm -rf "$qt_work" "$qt.partial"' EXIT
+    trap 'rm -rf "$qt_work"' EXIT
     log "building Qt $qt_version for Windows into $qt (once)"
     fetch_qt_source "$qt_work"
+    # The same Qt wherever and whenever it is built: the build folder is left out of the file
+    # names it stores (__FILE__ in a few warnings), and the times rcc stores for Qt's own
+    # resources are its Debian source's date rather than this commit's.
+    local map=-ffile-prefix-map=$qt_work=.
+    local -x SOURCE_DATE_EPOCH
+    SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$qt_work/qtbase/debian/changelog" -STimestamp)
     cmake -S "$qt_work/qtbase" -B "$qt_work/build" -G Ninja \
-        -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$qt.partial" \
+        -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_C_FLAGS="$map" -DCMAKE_CXX_FLAGS="$map" \
         -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
         "${qt_options[@]}" >&2
     ninja -C "$qt_work/build" -j "$jobs" >&2
-    rm -rf "$qt.partial"
-    ninja -C "$qt_work/build" install >&2
-    collect_qt_licences "$qt_work/qtbase" "$qt.partial/licenses"
-    mv "$qt.partial" "$qt"
+    DESTDIR=$qt_work/install ninja -C "$qt_work/build" install >&2
+    collect_qt_licences "$qt_work/qtbase" "$qt_work/install$qt_prefix/licenses"
+    mv "$qt_work/install$qt_prefix" "$qt"
 }
 
 install_missing_packages "${packages[@]}"
@@ -140,8 +152,9 @@ program=$build/program
 if [[ -f $program/CMakeCache.txt ]] && ! grep -q "^Qt6_DIR:PATH=$qt/" "$program/CMakeCache.txt"; then
     rm -rf "$program"
 fi
-# Qt's own toolchain file wraps ours and finds Qt and its host tools.
-cmake -S "$root" -B "$program" -G Ninja \
+# Qt's own toolchain file wraps ours and finds Qt and its host tools. It would wrap the
+# toolchain file of the checkout that built Qt, which may be gone, so it is given this one's.
+cmake -S "$root" -B "$program" -G Ninja -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" -DCMAKE_BUILD_TYPE=Release -DCMAKE_EXE_LINKER_FLAGS="-static" -DINKFOLIO_BENCH=OFF \
     -DINKFOLIO_HOST_PICTURE2BMP="$host/tools/picture2bmp" >&2
 ninja -C "$program" -j "$jobs" >&2
@@ -152,6 +165,7 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$program/CMakeCache.txt"
 dist=$build/Inkfolio-$version
 rm -rf "$dist"
 mkdir -p "$dist/translations"
+# strip stamps the programs' headers with SOURCE_DATE_EPOCH.
 for exe in inkfolio bmpconv; do
     x86_64-w64-mingw32-strip -o "$dist/$exe.exe" "$program/$exe.exe"
 done
@@ -171,13 +185,16 @@ cp /usr/share/qt6/translations/qtbase_ru.qm "$dist/translations/"
     cat /usr/share/doc/mingw-w64-x86-64-dev/copyright
 } | sed 's/$/\r/' >"$dist/LICENSE.txt"
 
-# The portable zip holds the same folder.
+fix_tree "$dist"
+
+# The portable zip holds the same folder, its names in one order and its times in UTC (zip
+# stores local times), with no Unix owners or times beside them (-X).
 zip="$build/Inkfolio-$version-portable.zip"
 rm -f "$zip"
-(cd "$build" && zip -qr9 "$zip" "$(basename "$dist")")
+(cd "$build" && find "$(basename "$dist")" | LC_ALL=C sort | TZ=UTC0 zip -qX9 "$zip" -@)
 
 installer="$build/Inkfolio-$version-setup.exe"
-size_kb=$(du -sk "$dist" | cut -f1)
+size_kb=$(installed_size_kb "$dist")
 makensis -V2 -DVERSION="$version" -DDIST="$dist" -DOUTFILE="$installer" \
     -DICON="$root/assets/inkfolio.ico" -DSIZE_KB="$size_kb" "$here/inkfolio.nsi" >&2
 echo "$installer"

@@ -5,6 +5,9 @@
 Unicode true
 Target amd64-unicode
 SetCompressor /SOLID lzma
+; The installed files get the time of their installation, so the installer
+; stores none of the build's.
+SetDateSave off
 RequestExecutionLevel admin
 
 !include "MUI2.nsh"
