@@ -311,6 +311,21 @@ private slots:
         QCOMPARE(width->text(), typed.chopped(1) + "7" + typed.right(1));
     }
 
+    // Alt with the File menu's access key opens the menu wherever the focus is, the memo too:
+    // the letter is not typed into it.
+    void fileMenuKeyOpensTheMenuFromTheMemo() {
+        auto* memo = control<QPlainTextEdit>("mText");
+        QApplication::setActiveWindow(form.get());
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        memo->setFocus();
+        QTRY_VERIFY(memo->hasFocus());
+        QTest::sendKeyEvent(QTest::Click, memo, Qt::Key(0x0424), QStringLiteral("ф"),
+                            Qt::AltModifier);
+        QTRY_VERIFY(form->menuBar()->hasFocus());
+        QCOMPARE(memo->toPlainText(), QString());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    }
+
     void memoTextIsDrawnByTheWriteTool() {
         auto* memo = control<QPlainTextEdit>("mText");
         memo->setPlainText(QStringLiteral("Привет"));
