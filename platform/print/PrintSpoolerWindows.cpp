@@ -44,7 +44,7 @@ public:
 };
 
 // The printer's printable area as a device of square pixels at the printer's
-// resolution across the page, as a page laid out by Qt's print engine is.
+// resolution across the page, the layout that Print draws for.
 class RecordedPage : public QPaintDevice {
 public:
     RecordedPage(QSize dots, QSize printable) : dots_(dots), printable_(printable) {}
@@ -132,8 +132,8 @@ struct SpooledPage::Data {
     std::unique_ptr<RecordedPage> page;
 };
 
-// The printer with its own default settings, as Qt's engine opened it for the
-// page's layout.
+// A device context of the printer with its own default settings, as Qt's engine
+// opened it for the page's layout.
 SpooledPage::SpooledPage(QPrinter& printer) : data_(std::make_unique<Data>()) {
     data_->printerName = printer.printerName().toStdWString();
     data_->dc = CreateDCW(L"WINSPOOL", data_->printerName.c_str(), nullptr, nullptr);
@@ -163,6 +163,7 @@ void SpooledPage::handOver() {
     const HDC dc = data_->dc;
     const PictureRecorder& recorded = data_->page->recorder();
     SetAbortProc(dc, dispatchEvents);
+    SetLastError(ERROR_SUCCESS); // a call that fails without a code gives no stale one
     DOCINFOW document{};
     document.cbSize = sizeof document;
     document.lpszDocName = L"";
@@ -199,7 +200,7 @@ void SpooledPage::handOver() {
         }
         if (StretchDIBits(dc, target.x(), target.y(), target.width(), target.height(), 0, 0,
                           picture.width(), picture.height(), picture.constBits(), &bitmap,
-                          DIB_RGB_COLORS, SRCCOPY) == int(GDI_ERROR))
+                          DIB_RGB_COLORS, SRCCOPY) <= 0) // no line, or GDI_ERROR
             throw refused();
     }
     if (EndPage(dc) <= 0)
