@@ -16,6 +16,9 @@
 // results of ending the page and the document, and a job the spooler refused
 // was lost without a word.
 
+// Windows's spooler has no call that waits for it within a bound, so there is
+// nothing to ask it ahead; under Wine, a stopped CUPS scheduler holds the
+// program already as Wine's spooler loads its printers at start-up.
 void awaitSpooler() {}
 
 namespace {
