@@ -79,7 +79,7 @@ def main(wine, program):
         folder = pathlib.Path(folder)
         env = dict(os.environ, WINEPREFIX=str(folder / "prefix"), WINEDEBUG="-all",
                    QT_QPA_PLATFORM="minimal:enable_fonts")
-        run(wine, "wineboot", "--init", env=env)
+        run(wine, "wineboot", "--init", env=env, timeout=240)
 
         # The queue takes the job: one page, each drawing pixel a printer dot.
         for width, height in [(100, 80), (1, 1), (0, 0)]:
