@@ -181,8 +181,9 @@ class ResourcesTest(unittest.TestCase):
                 manifest = ElementTree.fromstring(found[RT_MANIFEST, 1])
                 settings = manifest.find(f"{ASM_V3}application/{ASM_V3}windowsSettings")
                 self.assertEqual(settings.findtext(f"{SETTINGS_2016}dpiAwareness"),
-                                 "PerMonitorV2, PerMonitor")
-                self.assertEqual(settings.findtext(f"{SETTINGS_2005}dpiAware"), "true/pm")
+                                 "PerMonitorV2")
+                # and no older declaration beside it that could say otherwise.
+                self.assertIsNone(settings.find(f"{SETTINGS_2005}dpiAware"))
                 self.assertEqual(settings.findtext(f"{SETTINGS_2016}longPathAware"), "true")
                 supported = [os.get("Id") for os in manifest.iter(f"{COMPATIBILITY}supportedOS")]
                 self.assertEqual(supported, [WINDOWS_10])
