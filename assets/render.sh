@@ -35,21 +35,6 @@ render_title() {
 render_glyphs 60 ""
 render_title 438 402 "$here/title.jpg"
 
-# ImageMagick writes icons in 32 bits, so the 24-bit icon is put together here from a 24-bit BMP:
-# the icon directory, the BMP's info header with the height doubled for the mask, its pixels and an
-# all-clear AND mask (every pixel opaque).
-write_icon() {
-    convert "$1" -type TrueColor "BMP3:$work/icon.bmp"
-    {
-        printf '\0\0\1\0\1\0'                              # reserved, type icon, one image
-        printf '\40\40\0\0\1\0\30\0\250\14\0\0\26\0\0\0'   # 32x32, 24 bpp, 3240 bytes at 22
-        tail -c +15 "$work/icon.bmp" | head -c 8           # header size and width
-        printf '\100\0\0\0'                                # height 64: pixels and mask
-        tail -c +27 "$work/icon.bmp"                       # the rest of the header, the pixels
-        head -c 128 /dev/zero                              # AND mask
-    } >"$2"
-}
-
 # render_icon_png SIDE FILE: the icon's greyscale picture, every pixel opaque.
 render_icon_png() {
     rsvg-convert --width "$1" --height "$1" "$here/src/icon.svg" --output "$work/icon.png"
@@ -57,8 +42,49 @@ render_icon_png() {
         -type TrueColor -strip -define png:exclude-chunks=date,time "PNG24:$2"
 }
 
+# le16 N, le32 N: N as 2 or 4 bytes, least significant first.
+le16() { printf "$(printf '\\%03o\\%03o' $(($1 & 255)) $(($1 >> 8 & 255)))"; }
+le32() { le16 $(($1 & 65535)); le16 $(($1 >> 16)); }
+
+# The icon file that Windows shows (Explorer, the Start menu, the taskbar), with an image for each
+# size it picks at 100 % to 200 %, all of them opaque at 24 bits. ImageMagick writes icons in 32
+# bits, so the file is put together here: the icon directory, then each image. An image up to 64
+# pixels is a 24-bit BMP's info header with the height doubled for the mask, its pixels and an
+# all-clear AND mask (every pixel opaque); the one of 256 is a PNG file, as Windows takes it.
+icon_sizes="16 20 24 32 40 48 64 256"
+write_icon() {
+    count=0
+    for size in $icon_sizes; do
+        count=$((count + 1))
+        if [ "$size" -eq 256 ]; then
+            render_icon_png "$size" "$work/image-$size"
+        else
+            render_icon_png "$size" "$work/icon-$size.png"
+            convert "$work/icon-$size.png" -type TrueColor "BMP3:$work/icon.bmp"
+            {
+                tail -c +15 "$work/icon.bmp" | head -c 8     # header size and width
+                le32 $((size * 2))                            # height: pixels and mask
+                tail -c +27 "$work/icon.bmp"                  # the rest of the header, the pixels
+                head -c $(((size + 31) / 32 * 4 * size)) /dev/zero  # AND mask, rows of 32 bits
+            } >"$work/image-$size"
+        fi
+    done
+    {
+        le16 0; le16 1; le16 "$count"                         # reserved, type icon, images
+        offset=$((6 + 16 * count))
+        for size in $icon_sizes; do
+            length=$(wc -c <"$work/image-$size")
+            printf "$(printf '\\%03o\\%03o' $((size & 255)) $((size & 255)))"  # 256 is 0
+            le16 0; le16 1; le16 24                           # no palette, one plane, 24 bpp
+            le32 "$length"; le32 "$offset"
+            offset=$((offset + length))
+        done
+        for size in $icon_sizes; do cat "$work/image-$size"; done
+    } >"$1"
+}
+
 render_icon_png 32 "$here/inkfolio.png"
-write_icon "$here/inkfolio.png" "$here/inkfolio.ico"
+write_icon "$here/inkfolio.ico"
 
 # The desktop's menus and task bars take the icon from the hicolor theme, at the sizes they show;
 # the SVG itself is installed as the scalable one.
@@ -70,7 +96,7 @@ for size in 16 22 24 32 48 64 128 256; do
 done
 
 # Twice the pixels for screens at 200 %: Qt picks NAME@2x.EXT beside NAME.EXT by the screen's
-# device pixel ratio. The icon file stays one 32 by 32 image.
+# device pixel ratio.
 render_glyphs 120 @2x
 render_title 876 804 "$here/title@2x.jpg"
 render_icon_png 64 "$here/inkfolio@2x.png"

@@ -1,6 +1,6 @@
 """The Windows installer tried under Wine as a Windows user meets it: it installs
-silently into a fresh prefix; the installed program shows its title window
-centred and a click opens the maximised editor. There every command of the
+silently into a fresh prefix, for the current user; the installed program shows
+its title window centred and a click opens the maximised editor. There every command of the
 panel and the menu is used once (New, brush, pen, eraser, colour, rectangle,
 font, text, Open of a picture placed at the next press, Back, Save; the
 editor closed with Alt+F4 and opened again), and each Save writes the same BMP
@@ -47,8 +47,9 @@ PANEL = dict(pen=(104, 13), colour=(8, 89), eraser=(104, 89), new=(8, 224), open
              rectangle=(8, 300), back=(104, 300), memo=(8, 384), write=(8, 496),
              font=(100, 496))
 WHITE = (255, 255, 255)
-PROGRAM_FILES = "drive_c/Program Files/Inkfolio"
-START_MENU_ENTRY = "drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Inkfolio.lnk"
+# A silent install is the current user's: under the user's profile and in HKCU.
+INSTALLED_FOLDER = "AppData/Local/Programs/Inkfolio"
+START_MENU_ENTRY = "AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Inkfolio.lnk"
 UNINSTALL_KEY = r"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Inkfolio"
 
 
@@ -325,10 +326,11 @@ def main(installer):
                    WINEDLLOVERRIDES="mshtml=;winemenubuilder.exe=d")
         wine(env, "wineboot", "--init")
         wine(env, installer, "/S")
-        program = prefix / PROGRAM_FILES / "inkfolio.exe"
-        assert program.is_file(), "the installer put no inkfolio.exe in Program Files"
-        assert (prefix / START_MENU_ENTRY).is_file(), "no entry in the Start menu"
-        assert UNINSTALL_KEY in (prefix / "system.reg").read_text(), "not in installed programs"
+        profile, = (user for user in (prefix / "drive_c/users").iterdir() if user.name != "Public")
+        program = profile / INSTALLED_FOLDER / "inkfolio.exe"
+        assert program.is_file(), f"the installer put no inkfolio.exe in {INSTALLED_FOLDER}"
+        assert (profile / START_MENU_ENTRY).is_file(), "no entry in the Start menu"
+        assert UNINSTALL_KEY in (prefix / "user.reg").read_text(), "not in installed programs"
 
         picture = pathlib.Path(folder) / "picture.bmp"
         picture.write_bytes(bmp.encode24(PICTURE))
@@ -390,7 +392,7 @@ def main(installer):
         drawing = bmp.read(saves[1])
         assert page == (1, [(drawing.width, drawing.height, 600, 600)]), f"printed {page}"
 
-        wine(env, str(prefix / PROGRAM_FILES / "uninstall.exe"), "/S")
+        wine(env, str(program.with_name("uninstall.exe")), "/S")
         left = files_of_the_program(prefix)
         assert not left, f"the uninstaller left {left}"
 

@@ -2,7 +2,8 @@
 # Usage: tests/windows/run.sh WINDOWS_BUILD INSTALLER LINUX_PROGRAM
 # Runs the Windows build's unit tests under Wine, then tries the installer end to
 # end under Wine on a private display and CUPS scheduler, against LINUX_PROGRAM
-# for the drawing it should save. JOBS (default: the number of processors)
+# for the drawing it should save, and for each install mode, over itself, over an
+# older version and over a running copy. JOBS (default: the number of processors)
 # limits parallel tests.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -13,4 +14,7 @@ echo "=== the installer under Wine"
 # In English, so that the error box's system text is Wine's English one.
 LC_ALL=C.UTF-8 INKFOLIO_BIN=$linux_program "$here/../e2e/with-display.sh" \
     "$here/../print/with-cups.sh" --no-queue python3 "$here/installed_under_wine.py" "$installer" || status=1
+echo "=== installing, upgrading and uninstalling under Wine"
+LC_ALL=C.UTF-8 "$here/../e2e/with-display.sh" python3 "$here/installer_under_wine.py" "$installer" ||
+    status=1
 exit "$status"
