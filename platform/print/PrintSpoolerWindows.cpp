@@ -123,8 +123,9 @@ void checkJob(const std::wstring& printerName, int job) {
     const auto* info = reinterpret_cast<const JOB_INFO_1W*>(buffer.constData());
     constexpr DWORD failed = JOB_STATUS_ERROR | JOB_STATUS_BLOCKED_DEVQ | JOB_STATUS_DELETED;
     if (info->Status & failed)
-        throw PlatformError(info->pStatus && *info->pStatus ? QString::fromWCharArray(info->pStatus)
-                                                            : QString(Messages::printerNotValid));
+        throw PlatformError(info->pStatus && *info->pStatus
+                                ? QString::fromWCharArray(info->pStatus)
+                                : QString::fromUtf8(Messages::printerNotValid));
 }
 
 } // namespace
