@@ -66,6 +66,8 @@ def print_page(env, wine, program, width, height):
     """(exit status, the error box's text) of one Print."""
     result = subprocess.run([wine, program, str(width), str(height)], env=env,
                             capture_output=True, text=True, timeout=120)
+    if result.returncode not in (0, 1) or (result.returncode == 1 and not result.stdout):
+        print(result.stderr[-2000:], file=sys.stderr)
     return result.returncode, result.stdout
 
 
@@ -80,6 +82,9 @@ def main(wine, program):
         env = dict(os.environ, WINEPREFIX=str(folder / "prefix"), WINEDEBUG="-all",
                    QT_QPA_PLATFORM="minimal:enable_fonts")
         run(wine, "wineboot", "--init", env=env, timeout=240)
+        # The new prefix is ready once its wineserver has ended (a Print while Wine still
+        # sets it up failed now and then, beside other Wine tests).
+        run("/usr/lib/wine/wineserver", "-w", env=env, timeout=240)
 
         # The queue takes the job: one page, each drawing pixel a printer dot.
         for width, height in [(100, 80), (1, 1), (0, 0)]:
