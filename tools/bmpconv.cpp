@@ -6,8 +6,51 @@
 #include "platform/bmp/BmpCodec.h"
 #include "platform/errors/Errors.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <QFile>
 #include <cstdio>
+#endif
+
+#ifdef _WIN32
+
+namespace {
+
+// A console shows the text as it is, whatever its code page; a file or a pipe
+// gets it in UTF-8.
+void writeToStandardError(const QString& text) {
+    const HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode = 0, written = 0;
+    if (::GetConsoleMode(error, &mode)) {
+        ::WriteConsoleW(error, text.utf16(), DWORD(text.size()), &written, nullptr);
+    } else {
+        const QByteArray bytes = text.toUtf8();
+        ::WriteFile(error, bytes.constData(), DWORD(bytes.size()), &written, nullptr);
+    }
+}
+
+} // namespace
+
+// Windows hands main() its arguments in the ANSI code page, where a name it
+// cannot spell becomes another ("café" may become "cafe"), so the names are
+// taken from the wide command line.
+int wmain(int argc, wchar_t** argv) {
+    if (argc != 3) {
+        writeToStandardError(QStringLiteral("usage: bmpconv IN OUT\n"));
+        return 2;
+    }
+    try {
+        writeBmpFile(QString::fromWCharArray(argv[2]),
+                     readBmpFile(QString::fromWCharArray(argv[1])));
+    } catch (const PlatformError& error) {
+        writeToStandardError(errorBoxText(error.message()) + u'\n');
+        return 1;
+    }
+    return 0;
+}
+
+#else
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -22,3 +65,5 @@ int main(int argc, char** argv) {
     }
     return 0;
 }
+
+#endif
