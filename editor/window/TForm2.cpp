@@ -31,6 +31,7 @@ const QRect designedGeometry(224, 111, 801, 566);
 TForm2::TForm2(QWidget* parent)
     : QMainWindow(parent, windowFrame), SavePictureDialog1(PictureDialog::Save),
       editor_(*this, *this, *this) {
+    shareOwnersTaskbarButton(*this);
     FormCreate();
 }
 

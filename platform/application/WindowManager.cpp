@@ -80,6 +80,8 @@ QMargins frameExtents(const QWindow& window) {
                     logical(extents[3]));
 }
 
+void shareOwnersTaskbarButton(QWidget&) {}
+
 bool x11ServerAnswers() {
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
     const bool answers = !xcb_connection_has_error(connection);

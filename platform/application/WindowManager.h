@@ -25,5 +25,11 @@ void askFrameFunctions(QWidget& window, FrameFunctions functions);
 // bar lies outside the window that holds the client); Qt's reading where there is no such report.
 QMargins frameExtents(const QWindow& window);
 
+// The program has one taskbar button, its main window's, where Windows gives one to every
+// window that has no owner: from now on each showing of `window` makes it owned by the window
+// it blocks (the active one). Elsewhere nothing changes: the panels of X11 desktops go by the
+// window manager's own rules.
+void shareOwnersTaskbarButton(QWidget& window);
+
 // Whether the X server that DISPLAY names answers (false where there is no X11).
 bool x11ServerAnswers();
