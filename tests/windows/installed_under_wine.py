@@ -408,7 +408,6 @@ def main(installer):
             # Wine frames the window for a Windows caption, the window manager with its
             # own, so the height that centring counts may differ by a few pixels.
             wait_for("the title window centred", lambda: centred(title))
-            assert_keeps_size(title, "title window")
             title.click(212, 200)
             editor = app.wait_window("Inkfolio", besides=[title], timeout=20)
             wait_for("the editor maximised", editor.is_maximised)
@@ -423,9 +422,9 @@ def main(installer):
             dialog.key("Return")
             app.wait_gone(dialog)
             text = error_box_text(app, [title, editor], "Cannot open file")
-            # tesseract reads the path's backslashes, and the letters of its folders, as
-            # it likes, and may see a gap in "bmp".
-            assert re.search(r'Cannot open file ".*sing\.bm ?p"', text), f"error box: {text}"
+            # tesseract reads the quotes, the path's backslashes and the letters of its
+            # folders as it likes, and may see a gap in "bmp".
+            assert re.search(r"Cannot open file .*sing\.bm ?p", text), f"error box: {text}"
             # Wine's words for ERROR_FILE_NOT_FOUND; tesseract may read "not" as "net".
             assert re.search(r"File \w+ found", text), f"not the system's reason: {text}"
 
@@ -442,6 +441,7 @@ def main(installer):
             choose_from_file_menu(app, editor, PRINT)
             no_printer = "There is no default printer currently selected"
             error_box_text(app, [title, editor], no_printer)
+            assert_keeps_size(title, "title window")
             choose_from_file_menu(app, editor, EXIT)
             assert app.wait_exit(20) == 0, "Exit did not end the program cleanly"
 
