@@ -423,8 +423,8 @@ def main(installer):
             app.wait_gone(dialog)
             text = error_box_text(app, [title, editor], "Cannot open file")
             # tesseract reads the quotes, the path's backslashes and the letters of its
-            # folders as it likes, and may see a gap in "bmp".
-            assert re.search(r"Cannot open file .*sing\.bm ?p", text), f"error box: {text}"
+            # folders as it likes, and may see gaps in ".bmp".
+            assert re.search(r"Cannot open file .*sing\. ?bm ?p", text), f"error box: {text}"
             # Wine's words for ERROR_FILE_NOT_FOUND; tesseract may read "not" as "net".
             assert re.search(r"File \w+ found", text), f"not the system's reason: {text}"
 
