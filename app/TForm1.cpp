@@ -13,9 +13,11 @@
 
 TForm1* Form1 = nullptr;
 
-// A single border with the system menu only: no minimise or maximise button.
+// A single border with the system menu only: no minimise or maximise button, and on
+// Windows no sizing edges.
 constexpr Qt::WindowFlags windowFrame = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                        Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+                                        Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                                        Qt::MSWindowsFixedSizeDialogHint;
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent, windowFrame), ui(std::make_unique<Ui::TForm1>()) {
     ui->setupUi(this);

@@ -5,23 +5,62 @@
 
 #include "platform/bmp/BmpCodec.h"
 #include "platform/errors/Errors.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include "platform/files/FileNames.h"
 
-#include <QFile>
+#include <QByteArray>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#ifndef _WIN32
 #include <unistd.h>
 #endif
 
-// A path argument as the system gave it: on Linux its bytes, valid UTF-8 or
-// not. A relative one is made whole here from the working folder's bytes,
-// which the codec's own making whole would decode.
-static QString pathArgument(const char* argument) {
 #ifdef _WIN32
-    return QFile::decodeName(argument);
+
+namespace {
+
+// A console shows the text as it is, whatever its code page; a file or a pipe
+// gets it in UTF-8.
+void writeToStandardError(const QString& text) {
+    const HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode = 0, written = 0;
+    if (::GetConsoleMode(error, &mode)) {
+        ::WriteConsoleW(error, text.utf16(), DWORD(text.size()), &written, nullptr);
+    } else {
+        const QByteArray bytes = text.toUtf8();
+        ::WriteFile(error, bytes.constData(), DWORD(bytes.size()), &written, nullptr);
+    }
+}
+
+} // namespace
+
+// Windows hands main() its arguments in the ANSI code page, where a name it
+// cannot spell becomes another ("café" may become "cafe"), so the names are
+// taken from the wide command line.
+int wmain(int argc, wchar_t** argv) {
+    if (argc != 3) {
+        writeToStandardError(QStringLiteral("usage: bmpconv IN OUT\n"));
+        return 2;
+    }
+    try {
+        writeBmpFile(QString::fromWCharArray(argv[2]),
+                     readBmpFile(QString::fromWCharArray(argv[1])));
+    } catch (const PlatformError& error) {
+        writeToStandardError(errorBoxText(error.message()) + u'\n');
+        return 1;
+    }
+    return 0;
+}
+
 #else
+
+// A path argument as the system gave it: its bytes, valid UTF-8 or not. A
+// relative one is made whole here from the working folder's bytes, which the
+// codec's own making whole would decode.
+static QString pathArgument(const char* argument) {
     QByteArray path = argument;
     if (!path.startsWith('/')) {
         const std::unique_ptr<char, void (*)(void*)> folder(::getcwd(nullptr, 0), std::free);
@@ -29,7 +68,6 @@ static QString pathArgument(const char* argument) {
             path.prepend(QByteArray(folder.get()) + '/');
     }
     return pathFromSystem(path);
-#endif
 }
 
 int main(int argc, char** argv) {
@@ -45,3 +83,5 @@ int main(int argc, char** argv) {
     }
     return 0;
 }
+
+#endif

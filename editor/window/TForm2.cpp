@@ -38,6 +38,7 @@ TForm2::TForm2(QWidget* parent)
     sizeCheck_.setSingleShot(true);
     sizeCheck_.setInterval(sizeCheckAfter);
     connect(&sizeCheck_, &QTimer::timeout, this, &TForm2::keepStateSize);
+    shareOwnersTaskbarButton(*this);
     FormCreate();
 }
 

@@ -38,5 +38,11 @@ QPoint clientPosition(const QWindow& window);
 // and the program sees none of it.
 bool pointerButtonHeld();
 
+// The program has one taskbar button, its main window's, where Windows gives one to every
+// window that has no owner: from now on each showing of `window` makes it owned by the window
+// it blocks (the active one). Elsewhere nothing changes: the panels of X11 desktops go by the
+// window manager's own rules.
+void shareOwnersTaskbarButton(QWidget& window);
+
 // Whether the X server that DISPLAY names answers (false where there is no X11).
 bool x11ServerAnswers();

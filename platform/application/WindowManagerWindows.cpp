@@ -1,6 +1,34 @@
 #include "platform/application/WindowManager.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QWindow>
+
+namespace {
+
+// Gives the window the window it blocks as its owner as it is shown.
+class TaskbarSharer : public QObject {
+public:
+    explicit TaskbarSharer(QWidget& window) : QObject(&window), window_(window) {
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        // The system's own showing of a window it restores is no new showing.
+        if (event->type() == QEvent::Show && !event->spontaneous()) {
+            QWidget* owner = QApplication::activeWindow();
+            if (owner && owner != &window_)
+                window_.windowHandle()->setTransientParent(owner->windowHandle());
+        }
+        return false;
+    }
+
+private:
+    QWidget& window_;
+};
+
+} // namespace
 
 // Windows draws each frame from the window's own style, which Qt sets from the
 // window's flags, and its window menu offers restoring a maximised window without
@@ -19,6 +47,10 @@ QPoint clientPosition(const QWindow& window) {
 
 bool pointerButtonHeld() {
     return false;
+}
+
+void shareOwnersTaskbarButton(QWidget& window) {
+    new TaskbarSharer(window);
 }
 
 bool x11ServerAnswers() {

@@ -129,6 +129,8 @@ bool pointerButtonHeld() {
     return reply && (reply->mask & buttons);
 }
 
+void shareOwnersTaskbarButton(QWidget&) {}
+
 bool x11ServerAnswers() {
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
     const bool answers = !xcb_connection_has_error(connection);

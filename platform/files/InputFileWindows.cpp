@@ -1,20 +1,21 @@
 #include "platform/files/InputFile.h"
 
 #include "platform/errors/Errors.h"
+#include "platform/files/SystemPathWindows.h"
 
 #include <QDir>
-#include <windows.h>
 
 // Others may go on reading the file, but a file that another program holds
-// open for writing is refused with the system's sharing violation. A folder
-// cannot be opened this way (access denied), as Windows's own programs find.
+// open for writing is refused with the system's sharing violation, once it
+// has held it for longer than a moment. A folder cannot be opened this way
+// (access denied), as Windows's own programs find.
 InputFile::InputFile(const QString& fullPath) {
     const QString path = QDir::toNativeSeparators(fullPath);
-    const HANDLE file =
-        ::CreateFileW(reinterpret_cast<const wchar_t*>(path.utf16()), GENERIC_READ, FILE_SHARE_READ,
-                      nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    DWORD error = ERROR_SUCCESS;
+    const HANDLE file = openFile(systemPath(path), GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING,
+                                 FILE_FLAG_SEQUENTIAL_SCAN, error);
     if (file == INVALID_HANDLE_VALUE)
-        throw cannotOpenFile(path, int(::GetLastError()));
+        throw cannotOpenFile(path, int(error));
     handle_ = qintptr(file);
     LARGE_INTEGER size{};
     if (::GetFileType(file) == FILE_TYPE_DISK && ::GetFileSizeEx(file, &size))

@@ -1,17 +1,13 @@
 #include "platform/files/SaveFile.h"
 
 #include "platform/errors/Errors.h"
+#include "platform/files/SystemPathWindows.h"
 
 #include <QDir>
 #include <QRandomGenerator>
 #include <utility>
-#include <windows.h>
 
 namespace {
-
-const wchar_t* wide(const QString& path) {
-    return reinterpret_cast<const wchar_t*>(path.utf16());
-}
 
 // An open file, closed when it goes unless closed before with the result looked at.
 class Handle {
@@ -54,8 +50,9 @@ bool markForDeletion(HANDLE file, bool deleteIt) {
                                         sizeof disposition);
 }
 
-// A new file beside the target, open for this program alone, that takes the
-// target's place once written and flushed; until then it goes with the program.
+// A new file beside the target (both in their system form), open for this
+// program alone, that takes the target's place once written and flushed; until
+// then it goes with the program.
 class ReplacementFile {
 public:
     explicit ReplacementFile(const QString& target) : target_(target), file_(create()) {
@@ -74,7 +71,8 @@ public:
     DWORD error() const { return error_; }
 
     // `existing`, the target held open until now, is let go at the last moment.
-    void putInPlace(Handle& existing) {
+    // The system's error when the new file cannot take the target's place.
+    DWORD putInPlace(Handle& existing) {
         if (!::FlushFileBuffers(file_.get()))
             throw PlatformError(Messages::streamWriteError);
         if (marked_ && !markForDeletion(file_.get(), false))
@@ -82,16 +80,33 @@ public:
         marked_ = false;
         if (!file_.close())
             throw PlatformError(Messages::streamWriteError);
-        const bool replacing = existing.isOpen();
+        bool replacing = existing.isOpen();
         existing.close();
-        // ReplaceFileW keeps the old file's attributes, owner and permissions.
-        const bool moved = replacing
-                               ? ::ReplaceFileW(wide(target_), wide(name_), nullptr,
-                                                REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
-                               : ::MoveFileExW(wide(name_), wide(target_), MOVEFILE_WRITE_THROUGH);
-        if (!moved)
-            throw cannotCreateFile(target_, int(::GetLastError()));
-        name_.clear();
+        // Another program may open the target, or the new file, between our
+        // handles and the move; it then stands in the move's way for a moment.
+        const DWORD moving = retryWhileHeld(
+            [&] {
+                if (replacing) {
+                    // ReplaceFileW keeps the old file's attributes, owner and permissions.
+                    if (::ReplaceFileW(wide(target_), wide(name_), nullptr,
+                                       REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
+                        return DWORD(ERROR_SUCCESS);
+                    const DWORD error = ::GetLastError();
+                    // With no backup name, this failure has removed the old file:
+                    // what is left to do is to move the new one to its name.
+                    if (error != ERROR_UNABLE_TO_MOVE_REPLACEMENT)
+                        return error;
+                    replacing = false;
+                }
+                return ::MoveFileExW(wide(name_), wide(target_), MOVEFILE_WRITE_THROUGH)
+                           ? DWORD(ERROR_SUCCESS)
+                           : ::GetLastError();
+            },
+            {ERROR_SHARING_VIOLATION, ERROR_LOCK_VIOLATION, ERROR_ACCESS_DENIED,
+             ERROR_UNABLE_TO_REMOVE_REPLACED});
+        if (moving == ERROR_SUCCESS)
+            name_.clear();
+        return moving;
     }
 
 private:
@@ -129,12 +144,13 @@ void writeInPlace(HANDLE file, const std::vector<QByteArrayView>& pieces) {
 // The target is held open for this program alone from the first look at it, so
 // that no other program may open it until Save is done, and so that what would
 // keep Save from writing over it (read-only, a folder, a file another program
-// has open, a missing folder) gives the system's own reason.
+// keeps open for longer than a moment, a missing folder) gives the system's own
+// reason.
 void saveFile(const QString& fullPath, const std::vector<QByteArrayView>& pieces) {
     const QString target = QDir::toNativeSeparators(fullPath);
-    Handle existing(::CreateFileW(wide(target), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-    const DWORD opening = existing.isOpen() ? ERROR_SUCCESS : ::GetLastError();
+    DWORD opening = ERROR_SUCCESS;
+    Handle existing(openFile(systemPath(target), GENERIC_WRITE, 0, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, opening));
     if (opening != ERROR_SUCCESS && opening != ERROR_FILE_NOT_FOUND)
         throw cannotCreateFile(target, int(opening));
     BY_HANDLE_FILE_INFORMATION information{};
@@ -143,11 +159,12 @@ void saveFile(const QString& fullPath, const std::vector<QByteArrayView>& pieces
                                ::GetFileInformationByHandle(existing.get(), &information) &&
                                information.nNumberOfLinks == 1);
     if (replaceable) {
-        ReplacementFile file(target);
+        ReplacementFile file(systemPath(target));
         if (file.get() != INVALID_HANDLE_VALUE) {
             if (!writeAll(file.get(), pieces))
                 throw PlatformError(Messages::streamWriteError);
-            file.putInPlace(existing);
+            if (const DWORD error = file.putInPlace(existing))
+                throw cannotCreateFile(target, int(error));
             return;
         }
         if (!existing.isOpen() || file.error() != ERROR_ACCESS_DENIED)

@@ -1,21 +1,28 @@
 // Open's reading and Save's writing as Windows programs see them: the share
-// modes, the system's own error texts, and what a failed Save leaves.
+// modes, the system's own error texts, what a failed Save leaves, files that
+// another program holds for a moment, and paths past 260 characters.
 #include "platform/errors/Errors.h"
 #include "platform/files/InputFile.h"
 #include "platform/files/SaveFile.h"
+#include "platform/files/SystemPathWindows.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
+#include <ostream>
 #include <windows.h>
 
-namespace {
-
-const wchar_t* wide(const QString& path) {
-    return reinterpret_cast<const wchar_t*>(path.utf16());
+// Messages show as text when a check fails.
+void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
 }
+
+namespace {
 
 // Another program's handle on a file, with the access and sharing it asks for.
 class OtherProgramsHandle {
@@ -34,6 +41,28 @@ public:
 private:
     HANDLE handle_;
     DWORD error_;
+};
+
+// A second program that holds the file for itself alone (tests/windows/hold_file.cpp)
+// from the moment this one is made, for `milliseconds`, as a scanner would.
+class HeldByAnotherProgram {
+public:
+    HeldByAnotherProgram(const QString& path, int milliseconds) {
+        holder_.start(QCoreApplication::applicationDirPath() + QStringLiteral("/hold_file.exe"),
+                      {QDir::toNativeSeparators(path), QString::number(milliseconds)});
+        while (holder_.bytesAvailable() < 4 && holder_.waitForReadyRead(20000)) {
+        }
+        held_ = holder_.readAll() == "held";
+    }
+    ~HeldByAnotherProgram() {
+        holder_.kill();
+        holder_.waitForFinished(20000);
+    }
+    bool held() const { return held_; }
+
+private:
+    QProcess holder_;
+    bool held_ = false;
 };
 
 QString messageOf(const std::function<void()>& action) {
@@ -168,6 +197,106 @@ TEST_F(WindowsFiles, SaveFailuresKeepTheOldFileAndGiveTheSystemsReason) {
     EXPECT_EQ(contents(path("held.bmp")), "old");
     EXPECT_EQ(entries(), QStringList({"folder", "held.bmp", "read-only.bmp"}));
     ::SetFileAttributesW(wide(native("read-only.bmp")), FILE_ATTRIBUTE_NORMAL);
+}
+
+// Whether the file that another program held for a moment, or holds for good,
+// is read and written all the same, or refused with the system's reason.
+TEST_F(WindowsFiles, FilesHeldForAMomentAreWaitedForAndThoseHeldForGoodRefused) {
+    const QString sharing = systemErrorDescription(ERROR_SHARING_VIOLATION);
+    const QString opening = QStringLiteral("Cannot open file \"%1\". ") + sharing;
+    const QString creating = QStringLiteral("Cannot create file \"%1\". ") + sharing;
+    struct Case {
+        const char* name;
+        int holdFor; // milliseconds
+        bool save;   // or open
+        QString message;
+        QByteArray contents; // of the file afterwards
+    };
+    const Case cases[] = {
+        {"opened after a moment", 150, false, {}, "old"},
+        {"saved after a moment", 150, true, {}, "new contents"},
+        {"not opened", 10000, false, opening, "old"},
+        {"not saved", 10000, true, creating, "old"},
+    };
+    for (const Case& c : cases) {
+        writeFile(path("a.bmp"), "old");
+        auto holder = std::make_optional<HeldByAnotherProgram>(path("a.bmp"), c.holdFor);
+        ASSERT_TRUE(holder->held()) << c.name;
+        const QString message = messageOf([&] {
+            if (c.save)
+                save(path("a.bmp"), "new contents");
+            else
+                InputFile file(path("a.bmp"));
+        });
+        holder.reset(); // so that the file can be looked at
+        EXPECT_EQ(message, c.message.isEmpty() ? QString() : c.message.arg(native("a.bmp")))
+            << c.name;
+        EXPECT_EQ(contents(path("a.bmp")), c.contents) << c.name;
+        EXPECT_EQ(entries(), QStringList({"a.bmp"})) << c.name;
+    }
+}
+
+// A failure that waiting does not mend is given at once; one that passes is waited out.
+TEST(WindowsRetries, OnlyTheTransientErrorsAreTriedAgain) {
+    struct Case {
+        DWORD error;    // of each failed attempt
+        int failures;   // before the attempt that succeeds
+        DWORD expected; // what the retries give
+        int expectedTries;
+    };
+    const Case cases[] = {
+        {ERROR_SHARING_VIOLATION, 3, ERROR_SUCCESS, 4},
+        {ERROR_LOCK_VIOLATION, 1, ERROR_SUCCESS, 2},
+        {ERROR_ACCESS_DENIED, 3, ERROR_ACCESS_DENIED, 1},
+    };
+    for (const Case& c : cases) {
+        int tries = 0;
+        const DWORD result =
+            retryWhileHeld([&] { return tries++ < c.failures ? c.error : DWORD(ERROR_SUCCESS); },
+                           {ERROR_SHARING_VIOLATION, ERROR_LOCK_VIOLATION});
+        EXPECT_EQ(result, c.expected) << c.error;
+        EXPECT_EQ(tries, c.expectedTries) << c.error;
+    }
+}
+
+// Save's new file is the target's name and a few more characters, so a target
+// just under the old limit of 260 characters needs the long form as much as one past it.
+TEST_F(WindowsFiles, SaveAndOpenTakePathsPastTheOldLimit) {
+    for (const int length : {255, 300}) {
+        QString folder = native(QStringLiteral("long"));
+        while (length - folder.size() > 120)
+            folder += u'\\' + QString(100, u'd');
+        const QString name = QString(length - folder.size() - 5, u'p') + QStringLiteral(".bmp");
+        const QString target = folder + u'\\' + name;
+        ASSERT_EQ(target.size(), length);
+        ASSERT_TRUE(QDir().mkpath(QDir::fromNativeSeparators(folder)));
+        for (const QByteArray& bytes : {QByteArray("first"), QByteArray("second")}) {
+            EXPECT_EQ(messageOf([&] { save(target, bytes); }), QString()) << length;
+            EXPECT_EQ(contents(QDir::fromNativeSeparators(target)), bytes) << length;
+        }
+        char bytes[6] = {};
+        EXPECT_EQ(messageOf([&] { EXPECT_EQ(InputFile(target).read(bytes, 6), 6); }), QString());
+        EXPECT_EQ(QByteArray(bytes, 6), "second");
+        EXPECT_EQ(QDir(QDir::fromNativeSeparators(folder)).entryList(QDir::Files | QDir::Hidden),
+                  QStringList({name}))
+            << length;
+        QDir(path(QStringLiteral("long"))).removeRecursively();
+    }
+}
+
+TEST(WindowsPaths, FullPathsTakeTheLongFormOnce) {
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("C:\\a\\b.bmp"), QStringLiteral("\\\\?\\C:\\a\\b.bmp")},
+        {QStringLiteral("C:\\a\\.\\x\\..\\b.bmp"), QStringLiteral("\\\\?\\C:\\a\\b.bmp")},
+        {QStringLiteral("C:/a/b.bmp"), QStringLiteral("\\\\?\\C:\\a\\b.bmp")},
+        {QStringLiteral("\\\\server\\share\\b.bmp"),
+         QStringLiteral("\\\\?\\UNC\\server\\share\\b.bmp")},
+        {QStringLiteral("\\\\?\\C:\\a\\b.bmp"), QStringLiteral("\\\\?\\C:\\a\\b.bmp")},
+        {QStringLiteral("\\\\.\\pipe\\p"), QStringLiteral("\\\\.\\pipe\\p")},
+        {QStringLiteral("b.bmp"), QStringLiteral("b.bmp")},
+    };
+    for (const auto& [given, system] : cases)
+        EXPECT_EQ(systemPath(given), system) << given.toStdString();
 }
 
 } // namespace

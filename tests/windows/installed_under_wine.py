@@ -8,12 +8,16 @@ file as the Linux program driven through the same steps; Open of a missing file
 shows the system's own reason in the error box, About opens, Print with no
 printer installed says so. A second run, once CUPS has a
 default queue, hands a page to it through Wine. Exit ends the program; the
-silent uninstaller then leaves nothing of the program in the prefix.
+silent uninstaller then leaves nothing of the program in the prefix. On the way:
+the title window keeps its size when the window manager is asked to resize it,
+the program has one task bar entry, and the About window's author line starts
+the mail program shown. Once done, the program runs again at 150 %.
 
 usage: installed_under_wine.py INSTALLER
 Runs under tests/e2e/with-display.sh and tests/print/with-cups.sh --no-queue;
 INKFOLIO_BIN is the Linux program driven through the same steps for the
-comparison."""
+comparison, INKFOLIO_MAIL_HANDLER the Windows program that stands in for the
+mail program (tests/windows/mail_handler.cpp)."""
 
 import os
 import pathlib
@@ -41,6 +45,10 @@ PICTURE, PICTURE_AT = bmp.test_pattern(37, 23), (450, 100)
 FILE_MENU_AT, ABOUT_MENU_AT = (20, 10), (80, 10)
 OPEN, SAVE, PRINT, EXIT = 2, 3, 4, 5  # places in the File menu, its separator passed over
 ABOUT_OK_AT = (144 + 44, 210 + 14)  # the middle of the About window's OK button
+AUTHOR_LINE_AT = (100, 166)  # the About window's mail link, 345 by 23 at (8, 155)
+SW_SHOWNORMAL = 1
+# At 150 % (Wine's LogPixels 144) the windows' sizes in the screen's pixels.
+SCALED_TITLE_CLIENT, SCALED_STAMP = (636, 599), 15  # 424x399 and a stamp 10 wide
 DESIGNED_WIDTH = 801
 # The tool panel's buttons (70 by 70) and memo, by their top-left corner on the panel.
 PANEL = dict(pen=(104, 13), colour=(8, 89), eraser=(104, 89), new=(8, 224), open=(104, 224),
@@ -116,9 +124,9 @@ def message_in(window, start, timeout=20):
     the window may not have drawn its text yet."""
     texts = []
 
-    def found():
+    def found():  # tesseract may read a small letter as a capital
         texts.append(read_text(window))
-        return start in texts[-1]
+        return start.lower() in texts[-1].lower()
 
     try:
         wait_for(f'"{start}" in {window}', found, timeout)
@@ -175,6 +183,56 @@ def restore(app, editor):
 
 def restored(editor):
     return not editor.is_maximised() and editor.geometry()[2] == DESIGNED_WIDTH
+
+
+def assert_keeps_size(window, name):
+    """Asks the window manager to resize the window, as another program may: a window
+    without sizing edges keeps its size."""
+    size = window.geometry()[2:]
+    run("wmctrl", "-i", "-r", window.id, "-e", "0,-1,-1,1000,700")
+    run("xdotool", "windowsize", window.id, 174, 549)
+    time.sleep(0.5)
+    assert window.geometry()[2:] == size, f"the {name} was resized to {window.geometry()[2:]}"
+
+
+def taskbar_entries(app):
+    """The program's shown windows that a task bar lists: those not marked to skip it."""
+    return [window for window in app.shown_windows()
+            if "SKIP_TASKBAR" not in window.states()]
+
+
+def assert_one_taskbar_entry(app, when):
+    entries = taskbar_entries(app)
+    assert len(entries) == 1, f"with {when}, the task bar lists {len(entries)} windows"
+
+
+def prepare_prefix(env, folder):
+    """A fresh prefix with the mail program's stand-in registered for "mailto:" links,
+    noting in folder/mail.log how it was started."""
+    wine(env, "wineboot", "--init")
+    handler = windows_path(os.environ["INKFOLIO_MAIL_HANDLER"])
+    log = windows_path(pathlib.Path(folder) / "mail.log")
+    wine(env, "reg", "add", r"HKCR\mailto\shell\open\command", "/ve", "/d",
+         f'"{handler}" "{log}" "%1"', "/f")
+    return pathlib.Path(folder) / "mail.log"
+
+
+def assert_mail_program_shown(about, log):
+    """A click that comes while Wine is still activating the window may reach none of
+    its parts, so the user clicks again."""
+    for _ in range(3):
+        about.click(*AUTHOR_LINE_AT)
+        try:
+            wait_for("the mail program started", log.exists, timeout=7)
+            break
+        except AssertionError:
+            pass
+    assert log.exists(), "a click on the author line started no mail program"
+    wait_for("the mail program's note written", lambda: len(log.read_text().splitlines()) == 3)
+    show, startup_show, link = log.read_text().splitlines()
+    assert link.startswith("mailto:"), f"the author line opened {link}"
+    assert (int(show), int(startup_show)) == (SW_SHOWNORMAL, SW_SHOWNORMAL), (
+        f"the mail program was started with show commands {show} and {startup_show}")
 
 
 def draw_on_a_new_drawing(app, editor):
@@ -234,11 +292,23 @@ def use_every_command(app, title, editor, picture, saves, name_of):
     click_panel(editor, top, "back")
     wait_colour(editor, inside, WHITE)
     editor.close(timeout=30)  # Wine may be slow to hand the close on
-    title.click(212, 200)
-    editor = app.wait_window("Inkfolio", besides=[title], timeout=20)
+    editor = open_editor_again(app, title)
     wait_for("the editor shown again as it was closed", lambda: restored(editor))
     save_drawing(app, editor, saves[1], name_of)
     return editor
+
+
+def open_editor_again(app, title):
+    """Clicks the title window's picture until the editor shows. Wine activates the
+    title window, the editor's owner, as the editor closes, and a click that comes while
+    it is still doing so may reach nothing, so the user clicks again."""
+    for _ in range(3):
+        title.click(212, 200)
+        try:
+            return app.wait_window("Inkfolio", besides=[title], timeout=7)
+        except AssertionError:
+            pass
+    return app.wait_window("Inkfolio", besides=[title])
 
 
 def linux_drawings(folder, picture):
@@ -324,7 +394,7 @@ def main(installer):
         env = {name: value for name, value in os.environ.items() if not name.startswith("LC_")}
         env.update(WINEPREFIX=str(prefix), WINEDEBUG="-all", LANG="C.UTF-8",
                    WINEDLLOVERRIDES="mshtml=;winemenubuilder.exe=d")
-        wine(env, "wineboot", "--init")
+        mail_log = prepare_prefix(env, folder)
         wine(env, installer, "/S")
         profile, = (user for user in (prefix / "drive_c/users").iterdir() if user.name != "Public")
         program = profile / INSTALLED_FOLDER / "inkfolio.exe"
@@ -343,6 +413,7 @@ def main(installer):
             title.click(212, 200)
             editor = app.wait_window("Inkfolio", besides=[title], timeout=20)
             wait_for("the editor maximised", editor.is_maximised)
+            assert_one_taskbar_entry(app, "the editor shown")
             editor = use_every_command(app, title, editor, picture, saves, windows_path)
 
             missing = windows_path(pathlib.Path(folder) / "missing.bmp")
@@ -353,13 +424,16 @@ def main(installer):
             dialog.key("Return")
             app.wait_gone(dialog)
             text = error_box_text(app, [title, editor], "Cannot open file")
-            # tesseract reads the path's backslashes as it likes.
-            assert re.search(r"Cannot open file .*missing", text), f"error box: {text}"
+            # tesseract reads the quotes, the path's backslashes and the letters of its
+            # folders as it likes, and may see gaps in ".bmp".
+            assert re.search(r"Cannot open file .*sing\. ?bm ?p", text), f"error box: {text}"
             # Wine's words for ERROR_FILE_NOT_FOUND; tesseract may read "not" as "net".
             assert re.search(r"File \w+ found", text), f"not the system's reason: {text}"
 
             editor.click(*ABOUT_MENU_AT)
             about = app.wait_window('О программе "Inkfolio"')
+            assert_one_taskbar_entry(app, "the About window shown")
+            assert_mail_program_shown(about, mail_log)
             # Under Wine, once the editor has been through its commands, Enter no
             # longer reaches the About window's OK button; the user clicks it.
             about.click(*ABOUT_OK_AT)
@@ -369,6 +443,7 @@ def main(installer):
             choose_from_file_menu(app, editor, PRINT)
             no_printer = "There is no default printer currently selected"
             error_box_text(app, [title, editor], no_printer)
+            assert_keeps_size(title, "title window")
             choose_from_file_menu(app, editor, EXIT)
             assert app.wait_exit(20) == 0, "Exit did not end the program cleanly"
 
@@ -392,9 +467,54 @@ def main(installer):
         drawing = bmp.read(saves[1])
         assert page == (1, [(drawing.width, drawing.height, 600, 600)]), f"printed {page}"
 
+        assert_scaled(program, env)
+
         wine(env, str(program.with_name("uninstall.exe")), "/S")
         left = files_of_the_program(prefix)
         assert not left, f"the uninstaller left {left}"
+
+
+def set_display_scale(env, dots_an_inch):
+    """Wine's display scale, as the Windows display settings set it (120 for 125 %)."""
+    wine(env, "reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t",
+         "REG_DWORD", "/d", str(dots_an_inch), "/f")
+
+
+def stamp_width(editor, x, y):
+    """The width of the dark run on the row through (x, y) of the editor's client area."""
+    shown = editor.shown_picture()
+    dark = [sum(shown.pixel(column, y)) < 3 * 128 for column in range(shown.width)]
+    left = right = x
+    while left > 0 and dark[left - 1]:
+        left -= 1
+    while right < shown.width and dark[right]:
+        right += 1
+    return right - left
+
+
+def assert_scaled(program, env):
+    """At 150 % the title window and a brush stamp are half as large again, in the
+    screen's pixels."""
+    set_display_scale(env, 144)
+    with WindowsApp(windows_path(program), env) as app:
+        title = app.wait_window("Inkfolio", timeout=60)
+        wait_for("the title window at 150 %",
+                 lambda: tuple(title.geometry()[2:]) == SCALED_TITLE_CLIENT)
+        title.click(318, 300)
+        editor = app.wait_window("Inkfolio", besides=[title], timeout=20)
+        wait_for("the editor maximised", editor.is_maximised)
+        app.settle()
+        x, y = 150, 300  # a stamp's top-left corner, well inside the drawing area
+        editor.click(x, y)
+        middle = (x + SCALED_STAMP // 2, y + SCALED_STAMP // 2)
+        wait_colour(editor, middle, (0, 0, 0))
+        width = stamp_width(editor, *middle)
+        # The drawing is scaled for the screen: its edge pixels may blend either way.
+        assert abs(width - SCALED_STAMP) <= 1, f"a stamp 10 wide is {width} pixels wide at 150 %"
+        editor.close(timeout=30)
+        title.close(timeout=30)
+        assert app.wait_exit(20) == 0, "closing the title window did not end the program"
+    set_display_scale(env, 96)
 
 
 def printed_page(page):

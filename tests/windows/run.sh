@@ -12,7 +12,8 @@ status=0
 ctest --test-dir "$build" -L windows --output-on-failure -j "${JOBS:-$(nproc)}" || status=1
 echo "=== the installer under Wine"
 # In English, so that the error box's system text is Wine's English one.
-LC_ALL=C.UTF-8 INKFOLIO_BIN=$linux_program "$here/../e2e/with-display.sh" \
+LC_ALL=C.UTF-8 INKFOLIO_BIN=$linux_program INKFOLIO_MAIL_HANDLER=$(realpath "$build/mail_handler.exe") \
+    "$here/../e2e/with-display.sh" \
     "$here/../print/with-cups.sh" --no-queue python3 "$here/installed_under_wine.py" "$installer" || status=1
 echo "=== installing, upgrading and uninstalling under Wine"
 LC_ALL=C.UTF-8 "$here/../e2e/with-display.sh" python3 "$here/installer_under_wine.py" "$installer" ||
