@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages of packages.txt that are missing, builds a release
 # build in build-release/ and starts Inkfolio.
 #

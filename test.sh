@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages of packages.txt that are missing, then builds and
 # runs every test twice: in a plain build (build/) and in a build with
 # AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/). Between the two

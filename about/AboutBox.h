@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The About window: the program's name, version and purpose, its picture, and an author line
 // that opens a new mail message to the author. Created hidden at start-up and shown modally;

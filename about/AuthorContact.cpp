@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "about/AuthorContact.h"
 
 QUrl mailtoLink(const QString& address) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/StartupPicture.h"
 
 #include "platform/bmp/BmpCodec.h"

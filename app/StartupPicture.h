@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The pictures shown at start-up: the title picture and the window icon. On a screen of one
 // device pixel a point they are the copies that the build stored as BMP files

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The title window: one illustration; a click on it opens the editor, and so do Enter and Space
 // (the picture holds the keyboard focus) and a screen reader's "Press". Being created first, it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's entry: the application, its three windows in their fixed
 // order of creation, and the message loop.
 

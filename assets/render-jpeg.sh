@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # usage: render-jpeg.sh SVG WIDTH HEIGHT JPEG
 # Renders SVG at WIDTH by HEIGHT pixels and stores it as JPEG laid on white, at quality 92 with
 # full-resolution colour (no chroma subsampling) and no metadata. The title picture and the About

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Renders the artwork in src/ to the stored files beside this script:
 # the tool glyphs (glyphs/*.bmp), the title picture (title.jpg), the icon (inkfolio.ico, inkfolio.png)
 # and its sizes for the desktop's icon theme (icons/hicolor/); the glyphs, the title picture and the

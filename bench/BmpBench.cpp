@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading and writing 3840 by 2160 pictures: the program's own codec beside
 // Qt's and stb_image's BMP reading, and the floors of memory speed measured in
 // the same run: a memcpy of the decoded picture, a plain read() of a file of

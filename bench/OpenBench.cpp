@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Open of large pictures through the editor, from a file in the page cache:
 // how much the process grows and how high it peaks, against the decoded
 // picture (4 bytes a pixel), the counter "file" being the file's size against

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cost of pointer events: a move must cost what its stamp covers, and a
 // press (the undo copy plus the stamp) about one copy of the drawing.
 

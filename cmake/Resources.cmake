@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # rcc's first format stores no modification time of the files, which would follow the time of
 # the checkout or of the build that made them.
 set(ink_rcc_options --format-version 1)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Qt's strict macros for the program's own code (not its tests): no text or URL made from
 # bytes without naming their encoding, no bytes taken from text, no narrowing connections,
 # no foreach, nothing Qt deprecated by 6.4. Each production folder's CMakeLists.txt adds them.

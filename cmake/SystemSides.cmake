@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # ink_system_sides(TARGET NAME... [X11 NAME...]) adds to TARGET the side of each two-sided
 # room NAME (ARCHITECTURE.md) that the system built for takes: NAMEWindows.cpp on Windows,
 # and elsewhere NAMEPosix.cpp, or NAMEX11.cpp for a NAME listed after X11.

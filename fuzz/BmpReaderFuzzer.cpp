@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Feeds arbitrary bytes to the BMP reader. It may refuse them with an error,
 // but must never crash, read outside them, leak, or allocate beyond the
 // picture it returns; what it returns must come back unchanged through Save.

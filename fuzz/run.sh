@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Builds the BMP reader's fuzz target with clang (AddressSanitizer and
 # UndefinedBehaviorSanitizer) in a build folder of its own, replays every kept
 # finding, then fuzzes for SECONDS seconds (60 if not given). Fails on any

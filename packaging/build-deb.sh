@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # Usage: packaging/build-deb.sh
 # Builds the Debian package inkfolio_VERSION_ARCH.deb from a release build in build-deb/ and
 # prints the package's path. The dependencies are those dpkg-shlibdeps finds in the program, plus

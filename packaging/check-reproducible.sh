@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # Usage: packaging/check-reproducible.sh [deb] [windows] [windows-own-qt]
 # Checks that two builds of the last commit give the same bytes, as someone who verifies a
 # release rebuilds it. Clones the commit twice into a temporary folder, at paths of different

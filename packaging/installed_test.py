@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The installed package as a desktop meets it: the menu entry where desktops look
 for it, naming an icon of the hicolor theme at every size and a program on the
 search path; started as the entry says, the program shows the title window, whose

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Sourced by run.sh (and so test.sh) and packaging/windows/build.sh.
 # shellcheck shell=bash
 

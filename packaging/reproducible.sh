@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # shellcheck shell=bash
 # Sourced by the package scripts (build-deb.sh, windows/build.sh): what makes two builds of one
 # commit give the same package, whatever the path, time, time zone, locale and umask of each.

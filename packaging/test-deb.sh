@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # Usage: packaging/test-deb.sh
 # The Debian package as a user meets it: builds it (build-deb.sh), lets lintian look for errors,
 # installs it with apt-get, checks the installed program, menu entry and icon on a private X

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // bmpconv IN OUT: reads IN as the program's Open reads a BMP file and writes
 // OUT as its Save writes a drawing, 32 bits a pixel. On failure the error box's
 // text goes to standard error, the status is 1 and OUT is left as a failed Save

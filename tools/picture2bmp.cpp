@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // picture2bmp IN OUT: reads the picture IN in any format that Qt reads and
 // writes it to OUT as the program's Save writes a drawing. The build turns the
 // pictures shown at start-up into BMP files with it, so that the program reads

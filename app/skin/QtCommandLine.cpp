@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/skin/QtCommandLine.h"
 
 #include <QGuiApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Qt's command line for the application. The program reads none of its own; this one
 // keeps the desktop's platform theme out, so that GNOME's GTK theme, KDE's theme or one

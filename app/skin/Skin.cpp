@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/skin/Skin.h"
 
 #include "app/skin/MenuBarPress.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The program's look, set at start-up before any window is created; the style sheet when the
 // editor is first opened. Its language: Translation.h.

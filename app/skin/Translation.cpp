@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/skin/Translation.h"
 
 #include <QApplication>

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Renders the About picture ProgramIcon.svg to the stored ProgramIcon.jpg (139 by 122) beside it,
 # and to ProgramIcon@2x.jpg (278 by 244) for screens at 200 %.
 # Needs rsvg-convert (librsvg2-bin), ImageMagick's convert and the fonts of fonts-urw-base35.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A long scripted session with the editor, as a user spends an afternoon in it:
 strokes of 300 positions with the brush, the pen and the eraser at changing widths,
 rectangles, text placed, New and Back, Open of a small and of a 3000x2000 picture

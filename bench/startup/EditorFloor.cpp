@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The floor of the editor's first showing: a window of the title window's size
 // whose click opens a maximised window, as the editor is opened, holding three
 // white bitmaps of its drawing area's size (the drawing, its undo copy and the

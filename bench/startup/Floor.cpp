@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The floors of the start-up benchmark: the least that a Qt program showing one
 // window costs. The plain floor has the title window's client size, so that both
 // pay for the same window surface; built with FLOOR_PICTURE (a BMP file's path) it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up benchmark. Starts each program in turn and takes the time from the start
 // of its process to the first showing of its first window, which it learns from the
 // X server's map events as any outside listener would, and to the first change of the

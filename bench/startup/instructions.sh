@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # Processor instructions from process start to the first window mapped, counted by
 # callgrind, of the floor (Floor.cpp), the build's Inkfolio and, where the package is
 # installed, its /usr/bin/inkfolio (INSTALLED names another), on a private X server

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Resident memory of Inkfolio with the editor maximised and a stroke drawn,
 beside the floor program's with its window shown plus what the drawing's
 bitmaps take (bench_startup measures both with their first windows shown);

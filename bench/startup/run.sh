@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # Start-up time and resident memory of Inkfolio against the floor programs
 # (Floor.cpp: Qt programs showing one window), on a private X server of
 # 1920x1080 with a window manager (tests/e2e/with-display.sh).

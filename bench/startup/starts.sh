@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # Starts the build's Inkfolio (or PROGRAM) STARTS times in a row (default 1000) on a
 # private X server with a window manager (tests/e2e/with-display.sh; DESKTOP names
 # another than openbox) and counts the starts whose title window is not mapped and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The pictures that the benchmarks read and write, and their BMP files at the
 // depths Open takes most often.

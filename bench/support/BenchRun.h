@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What every benchmark of the program shares: a run whose repetitions are
 // interleaved across the cases, pinned to one processor, and summed up case

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The commands that act on the drawing as a whole.
 
 #include "editor/logic/Editor.h"

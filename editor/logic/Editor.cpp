@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "editor/logic/Editor.h"
 
 Editor::Editor(EditorView& view, EditorDialogs& dialogs, PrintTarget& printer)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The editor state that every editor command shares, and the commands
 // themselves: the pointer tools, the tool and colour commands, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the drawing logic needs from the editor window, kept narrow so that the
 // logic runs in plain tests with scripted answers.

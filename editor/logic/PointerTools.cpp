@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a press, a move and a release on the drawing area do.
 
 #include "editor/logic/Editor.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tool panel's tool, colour, font and width commands. None of them draws.
 //
 // curColor doubles as the place where Eraser and Write park the brush colour

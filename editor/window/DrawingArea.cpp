@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "editor/window/DrawingArea.h"
 
 #include "platform/application/WindowSystem.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The editor's drawing area: shows the drawing unscaled at its top-left, the
 // window colour elsewhere, and reports the pointer as the desktop does. Only a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "editor/window/TForm2.h"
 
 #include "platform/application/FramePlacement.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The drawing editor's window: the drawing area, the tool panel and the main
 // menu. Each user action is one handler named after its control and event;

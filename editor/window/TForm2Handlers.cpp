@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The editor window's handlers: each hands its work to the drawing logic and
 // repaints what changed. Errors end the handler and show the error box.
 

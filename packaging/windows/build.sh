@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # Usage: packaging/windows/build.sh [--qt-only]
 # Cross-builds Inkfolio for 64-bit Windows with mingw-w64 and makes its installer
 # (Inkfolio-VERSION-setup.exe, NSIS) and a portable zip in build-win/; the last line

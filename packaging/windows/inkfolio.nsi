@@ -1,3 +1,4 @@
+; SPDX-License-Identifier: MIT
 ; Inkfolio's installer for 64-bit Windows, in Russian. build.sh gives it
 ; VERSION, DIST (the folder with the program's files), OUTFILE and ICON.
 ; What it installs is listed file by file, so that the uninstaller removes

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Usage: qt-notices.py QTBASE_SOURCE OUT
 
 Writes the notices of the third-party code that Qt's own attribution files name

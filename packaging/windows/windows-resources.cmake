@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # ink_windows_resources(TARGET DESCRIPTION): gives one of Inkfolio's Windows programs
 # its icon, application manifest and version information (program.rc.in,
 # program.manifest.in), DESCRIPTION being what Windows shows as its description.

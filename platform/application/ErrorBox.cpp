@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/application/ErrorBox.h"
 
 #include "platform/application/ApplicationTitle.h"

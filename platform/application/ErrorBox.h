@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The application's default error handler: an error raised inside an event
 // handler ends that handler and is shown in one message box, after which the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A window's designed position is that of the whole window, frame included. The window
 // manager frames a window only once it is shown, and frames it anew when its state changes,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A modal window must stay within the user's reach while it blocks another: a window
 // manager may offer to minimise it whatever its hints say, and the blocked window would

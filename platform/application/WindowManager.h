@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the program asks of the window manager and what it reads from it, beyond what Qt does.
 //

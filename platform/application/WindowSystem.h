@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Under a Wayland session the compositor places every window itself, keeps no place for a window
 // shown again, and lets a click give the keyboard to a window that a modal one blocks. Through

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The program's own BMP codec: Open reads every BMP variant the program takes,
 // Save writes the drawing as a 32-bit BMP file. Pictures are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/bmp/BmpHeaders.h"
 
 #include "platform/bmp/BmpCodec.h"

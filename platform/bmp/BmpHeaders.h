@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Inside the BMP reader: the file header, the info header, the colour masks and
 // the colour table, read one after another, and what they say of the pixel

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/bmp/BmpPixels.h"
 
 #include <algorithm>

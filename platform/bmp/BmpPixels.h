@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Inside the BMP reader: how stored pixels become Format_RGB32 pixels, and the
 // two ways of decoding pixel data (rows as stored, and run-length codes).

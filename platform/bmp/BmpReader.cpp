@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading BMP files: the headers, colour masks and colour table one after
 // another, then the pixel data, uncompressed or run-length encoded.
 

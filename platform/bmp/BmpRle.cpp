@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Run-length encoded pixel data (RLE8 and RLE4): pairs of bytes that give a run
 // of one index (or, in RLE4, two alternating indices), or with a zero first byte
 // an escape: end of line, end of bitmap, a jump forward, or indices given one by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/bmp/BmpSource.h"
 
 #include "platform/errors/Errors.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Inside the BMP reader: the file's bytes, taken part after part from its
 // start, from memory, from an ordinary file or from a stream (a named pipe or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing BMP files: a 14-byte file header, a 40-byte info header and the
 // pixel rows at 32 bits a pixel, bottom row first, with no colour table.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The colour chooser: opens at the colour last confirmed in it (black the
 // first time); the custom colours the user defines stay for the run, kept

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/dialogs/FontChooser.h"
 
 #include "platform/dialogs/QtDialogParts.h"

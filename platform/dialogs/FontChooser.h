@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Qt's font dialog with the colour row of the classic font chooser's effects:
 // one of the sixteen classic colours for the text.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/dialogs/FontDialog.h"
 
 FontDialog::FontDialog() : font_{QFont(QStringLiteral("Tahoma")), clWindowText} {

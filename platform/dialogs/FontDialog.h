@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The font chooser: opens at the font last confirmed in it; before the first
 // choice "Tahoma" with a character height of 11 pixels, regular, in the

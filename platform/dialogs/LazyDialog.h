@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A dialog made at its first showing and kept for the next ones, so that a
 // window owning dialogs it never shows pays nothing for them.

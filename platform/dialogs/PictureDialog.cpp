@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/dialogs/PictureDialog.h"
 
 #include "platform/dialogs/PicturePreview.h"

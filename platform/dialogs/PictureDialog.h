@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The picture-open and picture-save dialogs: a file dialog with a preview pane
 // beside the file list. Each remembers the file last confirmed in it and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/dialogs/PicturePreview.h"
 
 #include "platform/bmp/BmpCodec.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The preview pane of the picture dialogs: the selected file scaled to fit,
 // a label with its size, and a button that shows it in a window of its own.

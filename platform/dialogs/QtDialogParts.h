@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The parts of Qt's own file and font dialogs that the dialogs here refine,
 // found by the object names Qt gives them. The names are no promise of Qt's:

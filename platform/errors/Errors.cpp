@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/errors/Errors.h"
 
 #include "platform/errors/SystemMessage.h"

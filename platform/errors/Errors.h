@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The errors that the platform raises inside a command. The text is what the
 // error box shows (before its full-stop rule); commands do not catch them.

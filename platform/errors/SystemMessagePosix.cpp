@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/errors/SystemMessage.h"
 
 #include "platform/errors/Errors.h"

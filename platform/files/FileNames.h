@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // File names as the system spells them. A Linux name is bytes, mostly but not
 // always UTF-8; Qt shows the others with replacement characters, and such a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A file opened as Open opens it: for reading only, so that others may go on
 // reading it. An ordinary file is read as far as the length it had when

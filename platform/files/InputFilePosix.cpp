@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/files/InputFile.h"
 
 #include "platform/errors/Errors.h"

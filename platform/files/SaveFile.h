@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Writing a file as Save does: the bytes are put where Save was pointed so
 // that a failed or interrupted Save leaves the old file and nothing else, where

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/files/SystemPathWindows.h"
 
 #include <QDir>

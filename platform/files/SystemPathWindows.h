@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What Open and Save share on Windows: the form of a path that the system takes
 // at any length, and patience with a file that another program (a virus

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/print/CupsLibrary.h"
 
 #include <QLibrary>

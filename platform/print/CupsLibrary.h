@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The part of the CUPS library that Print needs, loaded at the first Print and not at
 // start-up, where the library and the ones it brings (TLS, Kerberos, Avahi) would cost every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/print/DefaultPrinter.h"
 
 #include "platform/errors/Errors.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The system's default printer, as Print uses it: found at the first Print
 // that finds one and kept for the run, one page a job, the picture at one

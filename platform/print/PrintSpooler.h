@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The system's print spooler as Print meets it. Window events keep being
 // dispatched while it is waited for, and a spooler that stays silent too long

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/print/PrintSpooler.h"
 
 #include "platform/errors/Errors.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The resolution a printer prints at when a job asks for none, across and down,
 // which Qt's page does not give: a device pixel is as wide as it is high.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/print/PrinterResolution.h"
 
 #include "platform/print/CupsLibrary.h"

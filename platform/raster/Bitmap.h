@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A raster bitmap with its own pen, brush and font, drawing with the desktop
 // conventions the editor relies on: boxes (X1, Y1, X2, Y2) hold the pixels from

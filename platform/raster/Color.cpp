@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/raster/Color.h"
 
 TColor colorToRgb(TColor color) {

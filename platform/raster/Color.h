@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Colours as the drawing commands speak them: 0x00BBGGRR, or a system colour
 // (high byte 0x80, low byte the system colour's index).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Scanline spans of a filled ellipse inscribed in a width by height pixel box:
 // one half-open column range per row. The shape stays inside the box, is

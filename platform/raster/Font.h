@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Fonts as the windows and the drawing speak them: a face with a colour, sizes
 // in pixels at the screen's resolution.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/widgets/ClickLabel.h"
 
 #include <QAccessibleWidget>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A text box of several lines: wrapped at its right edge, no scroll bars,
 // Enter starts a new line and Tab moves the focus on.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The application-wide timing of hints and spin-edit arrows, laid over
 // whatever style draws the controls: new PlatformStyle(QStyleFactory::create("Fusion")).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A tool-panel button: a raised face with one glyph and no caption. It clicks
 // when the left button is released over it, never stays down and never takes

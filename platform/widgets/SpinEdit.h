@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A number field whose value is read from its text at every change: a number
 // outside minimum..maximum stays in force until the focus moves to another

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Checks the reader against BMP Suite's reference pictures, which are not in
 # the repository: SUITE is a copy of the suite with its BMP files in g/, q/,
 # b/, x/ and the reference PNGs in ref/. Confirms that every copied file is

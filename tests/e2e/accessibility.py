@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The windows as a screen reader reads them over AT-SPI: every control by the name a
 sighted user reads from it, and by its role. Runs on a session bus of its own
 (dbus-run-session), which starts the accessibility bus and its registry when first

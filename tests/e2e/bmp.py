@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Pictures for the end-to-end tests: reading the BMP files that the program saves
 and the pages that the printer gets, making pictures for the program to open, and
 building the file that it should save."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Drawing with the mouse on the maximised editor: the brush stamps a circle at
 every reported position, the Pen button switches to squares, a quick drag leaves a
 stamp at every position on the drawing and on the screen, the drawing area fills

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Drives the real program on the X display that with-display.sh provides, through
 xdotool, as a user would. Positions are relative to a window's client area.
 

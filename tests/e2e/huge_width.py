@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Widths far beyond the width field's range, typed and left in the field, are
 used as they are: the brush and the pen at 2147483647 and -2147483648 draw the
 parts of their boxes that lie on the drawing, and the program goes on. Saving

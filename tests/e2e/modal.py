@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Modal windows stay within reach: the About window and the error box are dialogs
 transient for the editor they block, with no minimise function or button asked of the
 window manager, and when a window manager minimises one anyway (openbox offers it for

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A picture opened through the Open dialog lands unscaled at the next press,
 clipped at the drawing's edges, and Save writes exactly the drawing: white, of
 the drawing area's size, with the pictures where they were placed. A name typed

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The windows' places and states as a new user of a desktop meets them, the same figures on
 every desktop (with-display.sh --desktop NAME): the title window's frame centred on the work
 area; the editor maximised to the work area at its first showing, staying so or going to its

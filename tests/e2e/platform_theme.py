@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The program keeps its own look on every desktop. Started as GNOME and KDE
 start programs (XDG_CURRENT_DESKTOP, and KDE_SESSION_VERSION for KDE), or with
 a theme named in QT_QPA_PLATFORMTHEME, Qt would load that platform theme, with

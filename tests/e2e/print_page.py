@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Print sends one page to the default printer with the drawing on it unscaled,
 one drawing pixel a printer dot, from the printable area's top-left corner, and
 not recompressed. Runs under tests/print/with-cups.sh, whose default queue writes

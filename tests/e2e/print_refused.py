@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A Print that the spooler does not take says why in the error box and keeps the
 drawing: on a default queue that rejects jobs (cupsreject), and with a scheduler
 that does not answer (stopped with SIGSTOP), where the editor goes on drawing

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Print with no default printer shows the error box, captioned with the program's
 title, with the spooler's message and a full stop; OK returns to the editor.
 Runs under tests/print/with-cups.sh --no-queue."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Save under a file-size limit smaller than the drawing, as `ulimit -f` sets it
 and with the limit's signal as the program gets it (ending a program by default):
 the error box says "Stream write error.", the program goes on, a file saved over

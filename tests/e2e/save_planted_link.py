@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Save through a link that another user planted in a sticky folder open to
 all, as the victim meets it: user B's link shared/pic.bmp points to user A's
 precious.bmp, and A, running the program, saves to shared/pic.bmp. Where the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """On a screen too small for the designed editor (a 1024x600 netbook, or 1920x1080 at
 QT_SCALE_FACTOR=2, 960x540 of the program's pixels): the maximised editor's panel scrolls, so its
 lowest controls can still be clicked, and the restored editor stays within the work area. On a

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Where a stroke ends. A left press on the drawing area is captured: its stroke ends
 when the button comes up anywhere, also when the area lost the mouse before that (the
 editor closed with Alt+F4, the save dialog opened from the menu by its keys, each while

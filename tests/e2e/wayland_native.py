@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The program run natively on GNOME's Wayland compositor (QT_QPA_PLATFORM=wayland), where the
 compositor places every window and X tools see none, read over AT-SPI: the title window comes
 up, a screen reader's Press on its picture opens the editor, and the editor fills the screen,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The windows as a user meets them: the title window, the editor it opens
 maximised (at a click on its picture, or Enter or Space), the About window over the editor, closing the editor back to the
 title window, and closing the title window to end the program."""

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Usage: with-display.sh [--desktop DESKTOP] [--screen WIDTHxHEIGHT] COMMAND [ARG...]
 # Runs COMMAND on a private headless display (1920x1080 unless --screen says otherwise) with a
 # window manager, which maximising and click-to-focus need, then stops them and returns

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # Usage: check-install.sh BUILD_FOLDER
 # Installs BUILD_FOLDER with `cmake --install` into a temporary prefix and checks what the
 # desktop finds there: exactly the program, its manual page, its menu entry, its icon at every size and its

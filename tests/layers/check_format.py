@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Fails when a C++ file differs from what clang-format makes of it.
 
 Usage: check_format.py SOURCE_ROOT CLANG_FORMAT

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Fails when an include reaches outside what its folder may include.
 
 Usage: check_layers.py SOURCE_ROOT QT_HEADER_DIR

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """check_layers.py's rules as ARCHITECTURE.md's table gives them: each include that breaks
 one is found, and only those."""
 import pathlib

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Printing on a real spooler: with-cups.sh's default queue "inkfolio-test", a
 // 600 dots-per-inch A4 printer whose printable area starts a quarter inch
 // (150 dots) from the top and the left (passthrough.ppd), writing each page as PDF.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Printing on a scheduler that starts without queues (with-cups.sh --no-queue).
 
 #include "tests/print/Spooler.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The private scheduler that with-cups.sh runs around a print test, and the
 // pages its queues write: queues added and removed with lpadmin, jobs counted

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # Runs a command against a private CUPS scheduler: its own folder, reachable
 # only through a socket in that folder, stopped and removed afterwards.
 #

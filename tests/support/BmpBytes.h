@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // BMP files built field by field, for the codec's tests, the preview's tests
 // and the codec's benchmark. Little-endian, as the format stores its fields.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/support/BmpSuite.h"
 
 #include "platform/bmp/BmpCodec.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The public BMP corpus kept in tests/data/bmpsuite, and the table
 // tests/data/bmpsuite.csv of what the reader makes of each of its files. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // bmpsuite_check REF [--update]: checks what the reader makes of the copied
 // corpus against the suite's reference pictures in the folder REF, as the
 // table's check column says, and that the table's outcomes and digests are

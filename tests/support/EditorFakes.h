@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Scripted stand-ins for the editor window, its choosers and the printer, for
 // the logic tests and the benchmarks.

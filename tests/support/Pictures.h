@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Pictures and errors as the tests speak of them: pictures given pixel by
 // pixel or at random, and the message of the error an action raises.

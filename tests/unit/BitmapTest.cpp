@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/raster/Bitmap.h"
 
 #include "tests/unit/PixelMap.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading and saving files, and the bytes the writer gives.
 
 #include "platform/bmp/BmpCodec.h"

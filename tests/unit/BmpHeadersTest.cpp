@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading the headers, the colour masks and the colour table one after
 // another, and the errors they give.
 

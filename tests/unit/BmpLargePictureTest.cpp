@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pictures of 8 MiB and more, which the reader writes past the caches and
 // reads from a file a piece at a time: each of their rows must decode exactly
 // as the same stored row does alone, in a one-row picture that takes the

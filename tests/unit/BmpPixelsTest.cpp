@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Stored pixel rows at every depth the reader takes, with and without masks.
 
 #include "platform/bmp/BmpCodec.h"

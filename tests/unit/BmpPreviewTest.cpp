@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the preview reads of a BMP file: the picture's size, and the picture
 // cut down to the bounds with one row and one pixel in so many kept.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Run-length encoded pixel data, RLE8 and RLE4.
 
 #include "platform/bmp/BmpCodec.h"

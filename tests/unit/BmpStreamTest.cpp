@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Open of sources that are not ordinary files: named pipes and devices are
 // read as streams, as far as the reader needs, and give what their bytes give.
 

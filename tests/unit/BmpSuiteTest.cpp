@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The public BMP corpus, file by file: each reads as tests/data/bmpsuite.csv
 // says, which was checked against the suite's reference pictures.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/unit/BmpTesting.h"
 
 #include "platform/bmp/BmpCodec.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the BMP codec's tests share: pictures given pixel by pixel, the error
 // an action raises, palette files whose pixels show as index digits, and a

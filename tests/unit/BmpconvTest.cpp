@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // bmpconv, which reads a file as Open does and writes it as Save does.
 
 #include "platform/bmp/BmpCodec.h"

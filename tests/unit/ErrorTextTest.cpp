@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/application/ApplicationTitle.h"
 #include "platform/errors/Errors.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Names as the system spells them: any bytes come back as they went, and a
 // name that Qt shows as another's is told apart.
 

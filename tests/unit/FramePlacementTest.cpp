@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where a window with a fixed client size goes on a work area: at its wanted corner where it
 // fits, moved towards the area's top-left where it does not, shrunk only where moving is not
 // enough.

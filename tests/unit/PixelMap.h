@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Pixel maps as rows of characters, so shape tests read as pictures.
 

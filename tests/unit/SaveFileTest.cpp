@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where Save's bytes go: an ordinary file is replaced by a new one only once
 // that is complete and carries all the old one carried; everything that a
 // replacement would change beyond the contents (other names, another owner,

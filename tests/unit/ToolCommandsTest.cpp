@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/support/EditorFakes.h"
 #include "tests/unit/PixelMap.h"
 

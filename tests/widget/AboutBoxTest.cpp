@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The About window: its stored layout and texts, how it closes, where it shows, and the mail
 // link that its author line hands to the desktop.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pictures at the screen's pixel ratio. This test runs once on a plain screen and once with
 // QT_SCALE_FACTOR=2: a screen of twice the pixels shows each picture's NAME@2x file pixel for
 // pixel, not the 1x picture enlarged, and a plain screen shows the 1x file as it always did.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The colour and font choosers: what they open at, what a confirmation or a
 // cancel keeps, and the font chooser's colour row.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Drives a modal dialog from inside its exec(): the step runs once a dialog of
 // exactly the class Dialog is the active modal window, and must close it. A step

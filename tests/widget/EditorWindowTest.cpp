@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The editor window's layout and wiring: controls reach the drawing logic,
 // and the drawing area repaints only what a stroke changed.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The picture-open and picture-save dialogs: file types, initial folder and
 // file, typed names, and the preview pane.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/widgets/PlatformStyle.h"
 
 #include "platform/widgets/SpinEdit.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The skin and the language of every window: the skin's palette and style sheet on the program's
 // windows and the standard dialogs, the controls still acting as they did, the menu bar's command
 // item acting on the press, and Qt's own texts in Russian.

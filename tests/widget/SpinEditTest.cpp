@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/widgets/SpinEdit.h"
 
 #include "platform/widgets/PlatformStyle.h"

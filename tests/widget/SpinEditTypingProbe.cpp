@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Types each argument into a fresh width field, with the application's default
 // locale Russian as the program makes it, and prints what the field then holds,
 // one line each. SpinEditTest runs it in the environments of different users.

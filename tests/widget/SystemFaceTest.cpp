@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The faces the windows ask for ("Times New Roman", "MS Sans Serif"), which Linux lacks, reach Qt
 // as the installed faces that the system draws for them: the same look, and no search of Qt's
 // font database for a missing name when the editor or the About window first shows text.

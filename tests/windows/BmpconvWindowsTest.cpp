@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // bmpconv as a Windows user runs it: names in any script, given on the command
 // line as the system has it, and messages that the console shows as written.
 #include "platform/bmp/BmpCodec.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Prints one picture through Print's own road to the default printer, for
 // print_under_wine.py. usage: print_page WIDTH HEIGHT
 // The picture's colours change from pixel to pixel in all three channels.

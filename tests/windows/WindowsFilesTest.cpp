@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Open's reading and Save's writing as Windows programs see them: the share
 // modes, the system's own error texts, what a failed Save leaves, files that
 // another program holds for a moment, and paths past 260 characters.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // hold_file PATH MILLISECONDS: opens PATH for itself alone, as a virus scanner
 // or a cloud-sync client does for a moment, writes "held" to its standard
 // output once it has it, and lets it go after MILLISECONDS. Status 1 when PATH

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The Windows installer tried under Wine as a Windows user meets it: it installs
 silently into a fresh prefix, for the current user; the installed program shows
 its title window centred and a click opens the maximised editor. There every command of the

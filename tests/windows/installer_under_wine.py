@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The installer under Wine as Windows users meet it, each case in a fresh prefix:
 installed silently for the current user (the user's own Programs folder, Start menu
 and HKCU), into a folder of the user's choice, and for all users (Program Files,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // mail_handler LOG LINK: stands in for the mail program that the shell starts for
 // a "mailto:" link. Writes to LOG how it was asked to show its window (WinMain's
 // show command, and STARTUPINFO's when it carries one) and the link, one a line.

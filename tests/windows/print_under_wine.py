@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Print of the Windows build under Wine, whose printer driver sends PostScript to
 CUPS: a queue that takes the job gets the page at one drawing pixel a printer dot
 (the pixels as drawn, a drawing of 0 by 0 a blank page), and a queue that rejects

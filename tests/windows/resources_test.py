@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The Windows resources of the built programs, read from their PE files as Explorer,
 Task Manager and the loader read them: the icon in each size that Windows picks,
 greyscale and opaque and the same as assets/inkfolio.ico; the version information;

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # Usage: tests/windows/run.sh WINDOWS_BUILD INSTALLER LINUX_PROGRAM
 # Runs the Windows build's unit tests under Wine, then tries the installer end to
 # end under Wine on a private display and CUPS scheduler, against LINUX_PROGRAM
