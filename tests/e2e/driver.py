@@ -261,6 +261,12 @@ class App:
 
         wait_for("the windows settled", quiet_now, timeout)
 
+    def enter_file_name(self, dialog, name):
+        """Replaces the file name in the file dialog window by name, Enter not yet pressed."""
+        dialog.key("ctrl+a", "BackSpace")
+        dialog.type(name)
+        self.settle()
+
     def choose_file(self, dialog_title, name=None):
         """In the file dialog titled dialog_title, replaces the file name by name
         (unless None) and confirms with Enter. Nothing the dialog showed may stay on
@@ -268,9 +274,7 @@ class App:
         dialog = self.wait_window(dialog_title)
         before = set(self.shown_windows()) - {dialog}
         if name is not None:
-            dialog.key("ctrl+a", "BackSpace")
-            dialog.type(name)
-            self.settle()
+            self.enter_file_name(dialog, name)
         dialog.key("Return")
         self.wait_gone(dialog)
         self.settle()

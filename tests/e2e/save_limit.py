@@ -38,9 +38,7 @@ with tempfile.TemporaryDirectory() as folder:
         for path in old, linked, os.path.join(folder, "new.bmp"):
             app.menu(editor, FILE_MENU, SAVE)
             dialog = app.wait_window("Сохранить как")
-            dialog.key("ctrl+a", "BackSpace")
-            dialog.type(path)
-            app.settle()
+            app.enter_file_name(dialog, path)
             dialog.key("Return")
             box = app.wait_window("Inkfolio", besides=[title, editor])
             picture = os.path.join(folder, "box.png")

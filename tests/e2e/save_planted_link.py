@@ -75,9 +75,7 @@ for guarded in True, False:
             editor.click(300, 200)  # a drawing exists only once something touched it
             app.menu(editor, FILE_MENU, SAVE)
             dialog = app.wait_window("Сохранить как")
-            dialog.key("ctrl+a", "BackSpace")
-            dialog.type(link)
-            app.settle()
+            app.enter_file_name(dialog, link)
             dialog.key("Return")
             if guarded:
                 box = app.wait_window("Inkfolio", besides=[title, editor])
