@@ -74,10 +74,11 @@ private:
             --correctionsLeft_;
             handle->setPosition(wanted + border);
         } else if ((painted || !untilPainted_) && !margins.isNull()) {
-            if (untilPainted_ && !lookedAgain_) {
+            if (untilPainted_ && looksLeft_ > 0) {
                 // A window manager may give the new frame its extents a moment after it
-                // painted the window in it (xfwm4): one more look once it has settled.
-                lookedAgain_ = true;
+                // painted the window in it (xfwm4, later still on a busy machine): a few
+                // more looks once it has settled.
+                --looksLeft_;
                 recheck_.start(lookAgainAfter);
             } else if (!recheck_.isActive()) {
                 deleteLater();
@@ -98,7 +99,7 @@ private:
     const bool untilPainted_;
     int correctionsLeft_ = 4; // a window manager that overrules the position is not fought
     bool waitingForFrame_ = false;
-    bool lookedAgain_ = false;
+    int looksLeft_ = 3;
     static constexpr int unframedRecheckAfter = 50, lookAgainAfter = 250; // milliseconds
     int unframedChecksLeft_ = 20;
     QTimer recheck_;
