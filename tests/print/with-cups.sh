@@ -1,7 +1,8 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
 # Runs a command against a private CUPS scheduler: its own folder, reachable
-# only through a socket in that folder, stopped and removed afterwards.
+# only through a socket that only the user running this script can reach, stopped
+# and removed afterwards.
 #
 # usage: with-cups.sh [--no-queue] [--] COMMAND [ARG...]
 #
@@ -26,6 +27,9 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 queue=inkfolio-test
 with_queue=1
+# Seconds the scheduler may take to answer once started, lpadmin to be answered,
+# and the scheduler to end once asked.
+readonly start_timeout=30 admin_timeout=30 stop_timeout=5
 
 usage() {
     echo "usage: $(basename "$0") [--no-queue] [--] COMMAND [ARG...]" >&2
@@ -45,12 +49,24 @@ done
 dir=$(mktemp -d "${TMPDIR:-/tmp}/inkfolio-cups.XXXXXX")
 cupsd_pid=
 
+# Ends the scheduler, outright once it has had stop_timeout seconds to end.
+stop_scheduler() {
+    local killer
+    # A stopped scheduler would hold its TERM until continued.
+    kill -CONT "$cupsd_pid" 2>/dev/null || true
+    kill "$cupsd_pid" 2>/dev/null || return 0
+    # The sleep left behind once the killer is killed keeps none of our output open,
+    # which a test runner would wait for.
+    { sleep "$stop_timeout" >/dev/null 2>&1 && kill -KILL "$cupsd_pid" 2>/dev/null &&
+        echo "with-cups.sh: cupsd did not end within $stop_timeout seconds; killed" >&2; } &
+    killer=$!
+    wait "$cupsd_pid" 2>/dev/null || true
+    kill "$killer" 2>/dev/null || true
+}
+
 cleanup() {
     if [ -n "$cupsd_pid" ]; then
-        # A stopped scheduler would hold its TERM until continued.
-        kill -CONT "$cupsd_pid" 2>/dev/null || true
-        kill "$cupsd_pid" 2>/dev/null || true
-        wait "$cupsd_pid" 2>/dev/null || true
+        stop_scheduler
     fi
     rm -rf "$dir"
 }
@@ -69,6 +85,9 @@ fail() {
 write_config() {
     mkdir -p "$dir/spool" "$dir/tmp" "$dir/cache" "$dir/state" "$dir/log" "$dir/ssl" \
         "$dir/client" "$dir/home"
+    # The scheduler opens its own folder to everyone as it starts; the socket's
+    # folder it leaves alone.
+    mkdir -m 700 "$dir/socket"
     cp "$here"/*.ppd "$dir/"
     # Every file the scheduler writes stays inside the folder (Printcap too,
     # which would otherwise go under /run).
@@ -88,7 +107,7 @@ EOF
     # No network listener, no browsing, no web interface; anyone who can
     # reach the socket may do anything and see every job's attributes.
     cat >"$dir/cupsd.conf" <<EOF
-Listen $dir/cups.sock
+Listen $dir/socket/cups.sock
 Browsing No
 BrowseLocalProtocols none
 WebInterface No
@@ -111,28 +130,31 @@ EOF
 start_scheduler() {
     /usr/sbin/cupsd -f -c "$dir/cupsd.conf" -s "$dir/cups-files.conf" </dev/null &
     cupsd_pid=$!
-    for _ in $(seq 100); do
+    local deadline=$((SECONDS + start_timeout))
+    until [ "$(LC_ALL=C timeout 5 lpstat -r 2>/dev/null)" = "scheduler is running" ]; do
         kill -0 "$cupsd_pid" 2>/dev/null || fail "cupsd stopped at start-up"
-        if [ "$(LC_ALL=C lpstat -r 2>/dev/null)" = "scheduler is running" ]; then
-            # The filters, which run as CUPS's own user, write their files here;
-            # the scheduler makes the folder its own as it starts.
-            chmod 1777 "$dir/tmp"
-            return
-        fi
+        [ "$SECONDS" -lt "$deadline" ] || fail "cupsd did not answer within $start_timeout seconds"
         sleep 0.05
     done
-    fail "cupsd did not answer within 5 seconds"
+    # The filters, which run as CUPS's own user, write their files here; the
+    # scheduler makes the folder its own as it starts.
+    chmod 1777 "$dir/tmp"
 }
 
 # lpadmin warns that PPD drivers are deprecated; show its output only on failure.
 admin() {
-    local output
-    output=$(lpadmin "$@" 2>&1) || fail "lpadmin $*: $output"
+    local output status=0
+    output=$(timeout "$admin_timeout" lpadmin "$@" 2>&1) || status=$?
+    case $status in
+    0) ;;
+    124) fail "cupsd did not answer lpadmin $* within $admin_timeout seconds" ;;
+    *) fail "lpadmin $*: $output" ;;
+    esac
 }
 
 write_config
 unset PRINTER LPDEST
-export CUPS_SERVER="$dir/cups.sock" CUPS_SERVERROOT="$dir/client" HOME="$dir/home"
+export CUPS_SERVER="$dir/socket/cups.sock" CUPS_SERVERROOT="$dir/client" HOME="$dir/home"
 export INKFOLIO_CUPS_DIR="$dir" INKFOLIO_PRINT_OUT="$dir/out.pdf"
 start_scheduler
 export INKFOLIO_CUPSD_PID="$cupsd_pid"
