@@ -6,17 +6,37 @@
 # for the drawing it should save, and for each install mode, over itself, over an
 # older version and over a running copy. JOBS (default: the number of processors)
 # limits parallel tests.
+#
+# The installer's tests run as an ordinary user, as a Windows user without
+# administrator rights meets the program: as nobody when this runs as root, with
+# a home folder of that user's own holding its Wine prefixes, its display's and
+# its scheduler's files. Their display answers that user alone.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$1 installer=$(realpath "$2") linux_program=$(realpath "$3")
 status=0
 ctest --test-dir "$build" -L windows --output-on-failure -j "${JOBS:-$(nproc)}" || status=1
+
+as_user=()
+if ((EUID == 0)); then
+    home=$(mktemp -d "${TMPDIR:-/tmp}/inkfolio-wine.XXXXXX")
+    trap 'rm -rf "$home"' EXIT
+    chown nobody:nogroup "$home"
+    as_user=(setpriv --reuid nobody --regid nogroup --clear-groups
+        env -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_DATA_HOME HOME="$home" TMPDIR="$home")
+fi
+# An X server without a key of its own lets every local user in.
+# shellcheck disable=SC2016 # expanded by that shell
+own_display=(sh -c 'xhost "+si:localuser:$(id -un)" >/dev/null && xhost -local: >/dev/null &&
+    exec "$@"' sh)
+
 echo "=== the installer under Wine"
 # In English, so that the error box's system text is Wine's English one.
 LC_ALL=C.UTF-8 INKFOLIO_BIN=$linux_program INKFOLIO_MAIL_HANDLER=$(realpath "$build/mail_handler.exe") \
-    "$here/../e2e/with-display.sh" \
-    "$here/../print/with-cups.sh" --no-queue python3 "$here/installed_under_wine.py" "$installer" || status=1
-echo "=== installing, upgrading and uninstalling under Wine"
-LC_ALL=C.UTF-8 "$here/../e2e/with-display.sh" python3 "$here/installer_under_wine.py" "$installer" ||
+    "${as_user[@]}" "$here/../e2e/with-display.sh" "${own_display[@]}" \
+    "$here/../print/with-cups.sh" --no-queue python3 "$here/installed_under_wine.py" "$installer" ||
     status=1
+echo "=== installing, upgrading and uninstalling under Wine"
+LC_ALL=C.UTF-8 "${as_user[@]}" "$here/../e2e/with-display.sh" "${own_display[@]}" \
+    python3 "$here/installer_under_wine.py" "$installer" || status=1
 exit "$status"
