@@ -117,7 +117,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         // Minimising and restoring are no new showing.
-        if (event->spontaneous() || (event->type() != QEvent::Show && event->type() != QEvent::Hide))
+        if (event->spontaneous() ||
+            (event->type() != QEvent::Show && event->type() != QEvent::Hide))
             return false;
         const bool shown = event->type() == QEvent::Show;
         if (watched == &window_) {

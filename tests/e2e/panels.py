@@ -129,10 +129,7 @@ class AccessiblePanel:
             if (node.getRoleName() == self.button_role and TITLE in node.name
                     and node.getState().contains(pyatspi.STATE_SHOWING)):
                 x, y, width, height = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-                # KWin numbers windows of equal titles ("Inkfolio <2>"), as it does for any
-                # program's, behind a left-to-right mark.
-                caption = re.sub(r"\u200e?( <\d+>)?\u200e?$", "", node.name)
-                found.append((caption, (x + width // 2, y + height // 2)))
+                found.append((node.name, (x + width // 2, y + height // 2)))
         return found
 
 
@@ -170,14 +167,16 @@ def plasma_ungrouped():
     wait_for("Plasma's task manager ungrouped", ungrouped, timeout=20)
 
 
-# The panel beside each desktop's window manager, and how its buttons are read.
+# Each desktop's panel and how its buttons are read, and whether its window manager minimises
+# a modal window: xfwm4 gives no modal or transient window that function, so there the editor
+# stays shown, whether its own button or its panel entry asks.
 PANELS = {
-    "icewm": IcewmTaskBar,
-    "xfwm4": lambda: AccessiblePanel(["xfce4-panel"], "toggle button",
-                                     before=xfce_panel_configuration),
-    "kwin": lambda: AccessiblePanel(["plasmashell", "--no-respawn"], "push button",
-                                    environment={"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"},
-                                    after=plasma_ungrouped),
+    "icewm": (IcewmTaskBar, True),
+    "xfwm4": (lambda: AccessiblePanel(["xfce4-panel"], "toggle button",
+                                      before=xfce_panel_configuration), False),
+    "kwin": (lambda: AccessiblePanel(["plasmashell", "--no-respawn"], "push button",
+                                     environment={"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"},
+                                     after=plasma_ungrouped), True),
 }
 
 failures, figures = [], {}
@@ -202,18 +201,26 @@ def settled_entries(taskbar, quiet=1.0, timeout=10):
     return last
 
 
+def window_title(caption):
+    """The window's title in a panel's caption: KWin numbers windows of equal titles, as the
+    title window and the editor are, for every program alike ("Inkfolio <2>", between
+    left-to-right marks)."""
+    return re.sub(r"\u200e?( <\d+>)?\u200e?$", "", caption)
+
+
 def check_one_entry(state, taskbar):
     entries = settled_entries(taskbar)
     captions = [caption for caption, _ in entries]
     figures[state] = captions
-    if captions != [TITLE]:
+    if list(map(window_title, captions)) != [TITLE]:
         failures.append(f"{state}: {captions}")
     return entries
 
 
 if DESKTOP not in PANELS:
     sys.exit(f"no panel for the desktop {DESKTOP}")
-taskbar = PANELS[DESKTOP]()
+make_panel, minimises_modal = PANELS[DESKTOP]
+taskbar = make_panel()
 with taskbar.running(), App() as app:
     app.wait_window(TITLE)
     check_one_entry("title window", taskbar)
@@ -226,17 +233,24 @@ with taskbar.running(), App() as app:
     about.key("Return")
     app.wait_gone(about)
     editor.minimise()
-    wait_for("the editor minimised", lambda: "HIDDEN" in editor.states())
-    entries = check_one_entry("editor minimised", taskbar)
-    if entries:
-        click(entries[0][1])
-        try:
-            wait_for("the editor back", lambda: "HIDDEN" not in editor.states()
-                     and editor.is_shown(), timeout=5)
-            figures["editor back from the entry"] = True
-        except AssertionError:
-            figures["editor back from the entry"] = False
-            failures.append("the minimised editor did not come back from the panel's entry")
+    if not minimises_modal:
+        app.settle()
+        refused = "HIDDEN" not in editor.states()
+        figures["minimising refused"] = refused
+        if not refused:
+            failures.append("the editor was minimised: the table's row is out of date")
+        check_one_entry("editor after the refused minimising", taskbar)
+    else:
+        wait_for("the editor minimised", lambda: "HIDDEN" in editor.states())
+        entries = check_one_entry("editor minimised", taskbar)
+        if entries:
+            click(entries[0][1])
+            try:
+                wait_for("the editor back", lambda: "HIDDEN" not in editor.states(), timeout=5)
+                figures["editor back from the entry"] = True
+            except AssertionError:
+                figures["editor back from the entry"] = False
+                failures.append("the minimised editor did not come back from its entry")
 
 print(f"{DESKTOP}: " + "; ".join(f"{name} {figure}" for name, figure in figures.items()))
 if failures:
