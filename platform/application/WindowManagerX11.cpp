@@ -116,15 +116,14 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        // Minimising and restoring are no new showing.
-        if (event->spontaneous() ||
-            (event->type() != QEvent::Show && event->type() != QEvent::Hide))
-            return false;
-        const bool shown = event->type() == QEvent::Show;
+        // Minimising and restoring are no new showing or hiding.
+        const bool shown = event->type() == QEvent::Show && !event->spontaneous();
+        const bool hidden = event->type() == QEvent::Hide && !event->spontaneous();
         if (watched == &window_) {
-            for (QWidget* other : QApplication::topLevelWidgets())
-                if (other != &window_ && other->isVisible() && isFramedWindow(other))
-                    askPanelEntry(*other, !shown);
+            if (shown || hidden)
+                takeEntries(shown);
+            else if (event->type() == QEvent::Close)
+                handBackBeforeClosing();
         } else if (shown && window_.isVisible() && isFramedWindow(watched)) {
             askPanelEntry(*static_cast<QWidget*>(watched), false);
         }
@@ -132,6 +131,26 @@ protected:
     }
 
 private:
+    void takeEntries(bool taken) {
+        for (QWidget* other : QApplication::topLevelWidgets())
+            if (other != &window_ && other->isVisible() && isFramedWindow(other))
+                askPanelEntry(*other, !taken);
+    }
+
+    // The entries go back before the window does: as it goes, the window manager gives the
+    // keyboard to a window behind it only if that one has an entry (openbox). A window that
+    // refuses to close takes them again.
+    void handBackBeforeClosing() {
+        takeEntries(false);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (window_.isVisible())
+                    takeEntries(true);
+            },
+            Qt::QueuedConnection);
+    }
+
     QWidget& window_;
 };
 

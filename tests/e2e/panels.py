@@ -2,8 +2,9 @@
 """The program's entries on a desktop's own panel (with-display.sh --desktop NAME and the panel
 that the table below starts beside it), counted as the panel itself shows them: one entry,
 captioned with the program's title, with the title window alone, with the editor shown, with
-the About window over it and with the editor minimised; a click on that entry then brings the
-minimised editor back. Every count is printed, so that one run gives the desktop's row."""
+the About window over it, with the editor minimised, which a click on that entry brings back,
+and with the editor closed again. Every count is printed, so that one run gives the desktop's
+row."""
 
 import os
 import re
@@ -51,7 +52,7 @@ class IcewmTaskBar:
 
     def entries(self):
         """(caption, point to click) of each task button that reads the program's title."""
-        ax, ay, aw, ah = work_area()
+        _, ay, _, ah = work_area()
         top = ay + ah  # the task bar lies below the work area
         with tempfile.TemporaryDirectory() as folder:
             screen, picture = os.path.join(folder, "screen.png"), os.path.join(folder, "bar.png")
@@ -251,6 +252,11 @@ with taskbar.running(), App() as app:
             except AssertionError:
                 figures["editor back from the entry"] = False
                 failures.append("the minimised editor did not come back from its entry")
+    # Closed as its title bar's close button does (KWin here has no key bindings: its
+    # shortcut service started without a display), the editor hands the entry back.
+    run("wmctrl", "-i", "-c", editor.id)
+    app.wait_gone(editor)
+    check_one_entry("editor closed", taskbar)
 
 print(f"{DESKTOP}: " + "; ".join(f"{name} {figure}" for name, figure in figures.items()))
 if failures:
