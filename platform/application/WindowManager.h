@@ -39,10 +39,11 @@ QPoint clientPosition(const QWindow& window);
 // and the program sees none of it.
 bool pointerButtonHeld();
 
-// The program has one taskbar button, its main window's, where Windows gives one to every
-// window that has no owner: from now on each showing of `window` makes it owned by the window
-// it blocks (the active one). Elsewhere nothing changes: the panels of X11 desktops go by the
-// window manager's own rules.
+// The program has one taskbar button or panel entry, captioned with its title. Windows gives
+// one to every window that has no owner: from now on each showing of `window` makes it owned by
+// the window it blocks (the active one). The panels of X11 desktops list transient windows too
+// (icewm): there `window` takes the entry over while it is shown, the windows it blocks and those
+// shown in front of it skipping the panels, so that a minimised `window` comes back from its own.
 void shareOwnersTaskbarButton(QWidget& window);
 
 // Whether the X server that DISPLAY names answers (false where there is no X11).

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/application/WindowManager.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QEvent>
 #include <QWindow>
 #include <QtMath>
 #include <array>
@@ -46,23 +47,112 @@ xcb_window_t rootWindow(xcb_connection_t* connection) {
     return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
 }
 
-// Asks the window manager to take the window out of both maximised states (_NET_WM_STATE). Qt
-// knows a window as maximised only in both directions, and so cannot take back one alone.
-void takeBackMaximising(xcb_connection_t* connection, xcb_window_t window) {
-    constexpr uint32_t remove = 0, fromApplication = 1;
+// Asks the window manager to add or remove one or two states (_NET_WM_STATE) of a mapped window.
+void changeStates(xcb_connection_t* connection, xcb_window_t window, bool add, xcb_atom_t first,
+                  xcb_atom_t second = XCB_ATOM_NONE) {
+    constexpr uint32_t fromApplication = 1;
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
     message.window = window;
     message.type = atom(connection, "_NET_WM_STATE");
-    message.data.data32[0] = remove;
-    message.data.data32[1] = atom(connection, "_NET_WM_STATE_MAXIMIZED_VERT");
-    message.data.data32[2] = atom(connection, "_NET_WM_STATE_MAXIMIZED_HORZ");
+    message.data.data32[0] = add ? 1 : 0;
+    message.data.data32[1] = first;
+    message.data.data32[2] = second;
     message.data.data32[3] = fromApplication;
     xcb_send_event(connection, false, rootWindow(connection),
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&message));
 }
+
+// Takes the window out of both maximised states. Qt knows a window as maximised only in both
+// directions, and so cannot take back one alone.
+void takeBackMaximising(xcb_connection_t* connection, xcb_window_t window) {
+    changeStates(connection, window, false, atom(connection, "_NET_WM_STATE_MAXIMIZED_VERT"),
+                 atom(connection, "_NET_WM_STATE_MAXIMIZED_HORZ"));
+}
+
+bool isMapped(xcb_connection_t* connection, xcb_window_t window) {
+    const std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&free)> reply(
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window),
+                                        nullptr),
+        &free);
+    return reply && reply->map_state != XCB_MAP_STATE_UNMAPPED;
+}
+
+// Gives the window an entry on the panels or takes it away (_NET_WM_STATE_SKIP_TASKBAR). A
+// window about to be mapped carries the state in its property, which Qt keeps as it maps the
+// window; the window manager owns the property of a mapped one, and is asked.
+void askPanelEntry(const QWidget& window, bool withEntry) {
+    xcb_connection_t* connection = x11Connection();
+    if (!connection)
+        return;
+    const auto id = xcb_window_t(window.winId());
+    const xcb_atom_t skip = atom(connection, "_NET_WM_STATE_SKIP_TASKBAR");
+    if (isMapped(connection, id)) {
+        changeStates(connection, id, !withEntry, skip);
+    } else if (!withEntry) {
+        const xcb_atom_t state = atom(connection, "_NET_WM_STATE");
+        xcb_change_property(connection, XCB_PROP_MODE_APPEND, id, state, XCB_ATOM_ATOM, 32, 1,
+                            &skip);
+    }
+    xcb_flush(connection);
+}
+
+bool isFramedWindow(QObject* object) {
+    const auto* widget = qobject_cast<QWidget*>(object);
+    return widget && widget->isWindow() &&
+           (widget->windowType() == Qt::Window || widget->windowType() == Qt::Dialog);
+}
+
+// While the watched window is shown, its entry is the program's only one on the panels: the
+// windows behind it, which it blocks, hand theirs over, and the windows shown in front of it
+// get none, so that a panel that lists transient windows too (icewm) lists no more.
+class PanelEntryKeeper : public QObject {
+public:
+    explicit PanelEntryKeeper(QWidget& window) : QObject(&window), window_(window) {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // Minimising and restoring are no new showing or hiding.
+        const bool shown = event->type() == QEvent::Show && !event->spontaneous();
+        const bool hidden = event->type() == QEvent::Hide && !event->spontaneous();
+        if (watched == &window_) {
+            if (shown || hidden)
+                takeEntries(shown);
+            else if (event->type() == QEvent::Close)
+                handBackBeforeClosing();
+        } else if (shown && window_.isVisible() && isFramedWindow(watched)) {
+            askPanelEntry(*static_cast<QWidget*>(watched), false);
+        }
+        return false;
+    }
+
+private:
+    void takeEntries(bool taken) {
+        for (QWidget* other : QApplication::topLevelWidgets())
+            if (other != &window_ && other->isVisible() && isFramedWindow(other))
+                askPanelEntry(*other, !taken);
+    }
+
+    // The entries go back before the window does: as it goes, the window manager gives the
+    // keyboard to a window behind it only if that one has an entry (openbox). A window that
+    // refuses to close takes them again.
+    void handBackBeforeClosing() {
+        takeEntries(false);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (window_.isVisible())
+                    takeEntries(true);
+            },
+            Qt::QueuedConnection);
+    }
+
+    QWidget& window_;
+};
 
 } // namespace
 
@@ -130,7 +220,9 @@ bool pointerButtonHeld() {
     return reply && (reply->mask & buttons);
 }
 
-void shareOwnersTaskbarButton(QWidget&) {}
+void shareOwnersTaskbarButton(QWidget& window) {
+    new PanelEntryKeeper(window);
+}
 
 bool x11ServerAnswers() {
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
