@@ -329,23 +329,15 @@ def without_text(drawing):
 
 
 def assert_same_drawing(saved, linux):
-    """Save writes the same file on both systems, but for the glyphs of the text and
-    the height of a drawing that a placed picture replaced: that is the composition
-    bitmap's, which takes the drawing area's height only when its width changes, and
-    under Wine the area of the restored editor may then still be a row higher."""
+    """Save writes the same file on both systems, but for the glyphs of the text."""
     ours, theirs = bmp.read(saved), bmp.read(linux)
-    extra = ours.height - theirs.height
-    assert ours.width == theirs.width and extra in (0, 1), (
+    assert (ours.width, ours.height) == (theirs.width, theirs.height), (
         f"{saved.name} is {ours.width}x{ours.height}, the Linux program's {theirs.width}x"
         f"{theirs.height}")
-    below = bmp.cropped(ours, 0, theirs.height, ours.width, extra)
-    assert below == bmp.blank(ours.width, extra), f"{saved.name}: its extra row is not white"
-    ours = without_text(bmp.cropped(ours, 0, 0, ours.width, theirs.height))
-    theirs = without_text(theirs)
+    ours, theirs = without_text(ours), without_text(theirs)
     assert ours == theirs, (
         f"{saved.name} differs from the Linux program's drawing {bmp.difference(ours, theirs)}")
-    if not extra:
-        assert saved.read_bytes()[:54] == linux.read_bytes()[:54], f"{saved.name}: headers"
+    assert saved.read_bytes()[:54] == linux.read_bytes()[:54], f"{saved.name}: headers"
 
 
 def confirm(window, timeout=10):
