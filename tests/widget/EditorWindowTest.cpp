@@ -241,7 +241,7 @@ private slots:
 
     // As it restores the window, a window manager may give the drawing area a row more for a
     // moment and take it back (Wine does): a drawing that a placed picture replaces has the
-    // area's settled size. The area repaints what it gains, not what it loses.
+    // area's settled size. Each step that grows the area waits for its repaint.
     void placedPictureTakesTheAreasSettledSize() {
         // Windows high enough for the whole panel, first as wide as a maximised one.
         for (const auto& [width, height] : {std::pair(901, 700), {801, 701}, {801, 700}}) {
