@@ -45,9 +45,11 @@ void Editor::print() {
         img = std::move(created);
 }
 
+// The composition follows the drawing area's size in both directions: a window manager may
+// report the area a row taller for a moment as it restores the window, then give the row back.
 void Editor::keepBufferSized() {
     const QSize area = view_.drawingAreaSize();
-    if (bufBitmap.width() != area.width()) {
+    if (bufBitmap.size() != area) {
         bufBitmap.setWidth(area.width());
         bufBitmap.setHeight(area.height());
     }

@@ -66,8 +66,10 @@ QRect Editor::writeText(int x, int y) {
 }
 
 // The opened picture lands unscaled at the press point, composed through
-// bufBitmap, which then becomes the drawing.
+// bufBitmap, which then becomes the drawing. bufBitmap takes the area's size
+// first: a repaint need not follow the area's last change of size.
 void Editor::placePicture(int x, int y) {
+    keepBufferSized();
     const QSize area = view_.drawingAreaSize();
     const QRect areaRect(0, 0, area.width(), area.height());
     bufBitmap.copyRect(areaRect, drawing(), areaRect);

@@ -22,8 +22,9 @@ DrawingArea::DrawingArea(QWidget* parent) : QWidget(parent) {
         return true;
     }();
     setMouseTracking(true);
+    // Not WA_StaticContents as well: with it, the maximised editor at 150 % under Wine
+    // left the part of the area that the maximising had added unpainted, black.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setAttribute(Qt::WA_StaticContents);
 }
 
 void DrawingArea::paintEvent(QPaintEvent* event) {

@@ -198,14 +198,14 @@ TEST_F(DocumentCommands, PressWhilePrintingTheFirstDrawingKeepsItsStamp) {
     EXPECT_EQ(fromQColor(printer.pages[0].pixel(5, 5)), clWhite);
 }
 
-TEST_F(DocumentCommands, RepaintResizesTheCompositionBitmapWhenTheWidthDiffers) {
-    EXPECT_EQ(state().bufBitmap.rect(), QRect(QPoint(), view.area));
-    view.area = {40, 50}; // same width: left alone
-    editor.keepBufferSized();
-    EXPECT_EQ(state().bufBitmap.height(), 30);
-    view.area = {60, 50};
-    editor.keepBufferSized();
-    EXPECT_EQ(state().bufBitmap.rect(), QRect(0, 0, 60, 50));
+// Whichever side of the area changes, the composition bitmap follows it.
+TEST_F(DocumentCommands, RepaintKeepsTheCompositionBitmapAtTheAreasSize) {
+    EXPECT_EQ(state().bufBitmap.size(), view.area);
+    for (const QSize area : {QSize(40, 31), QSize(40, 30), QSize(60, 50)}) {
+        view.area = area;
+        editor.keepBufferSized();
+        EXPECT_EQ(state().bufBitmap.size(), area);
+    }
 }
 
 } // namespace

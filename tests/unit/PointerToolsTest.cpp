@@ -214,13 +214,16 @@ TEST_F(PicturePlacement, PictureLandsUnscaledAtThePressPointClippedAtTheEdges) {
     EXPECT_EQ(fromQColor(state().imgBack.pixel(30, 25)), clWhite);
 }
 
-TEST_F(PicturePlacement, TheDrawingTakesTheCompositionBitmapsSize) {
+// No repaint comes between the area's change of size and the press: a row more for a
+// moment, given back, then a smaller area.
+TEST_F(PicturePlacement, TheDrawingTakesTheAreasSizeAtThePress) {
     editor.press(0, 0);
-    view.area = {20, 10}; // the area shrank; the next repaint resizes bufBitmap
-    editor.keepBufferSized();
-    armPicture(2, 2);
-    editor.press(0, 0);
-    EXPECT_EQ(editor.picture()->rect(), QRect(0, 0, 20, 10));
+    for (const QSize area : {QSize(40, 31), QSize(40, 30), QSize(20, 10)}) {
+        view.area = area;
+        armPicture(2, 2);
+        editor.press(0, 0);
+        EXPECT_EQ(editor.picture()->size(), area);
+    }
 }
 
 TEST_F(PicturePlacement, AnotherToolActsFirstAndTheDefaultsFollow) {

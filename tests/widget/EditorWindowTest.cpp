@@ -2,11 +2,13 @@
 // The editor window's layout and wiring: controls reach the drawing logic,
 // and the drawing area repaints only what a stroke changed.
 
+#include "DialogDriver.h"
 #include "editor/window/TForm2.h"
 #include "platform/widgets/SpeedButton.h"
 #include "platform/widgets/SpinEdit.h"
 
 #include <QDialog>
+#include <QFileDialog>
 #include <QMenuBar>
 #include <QPaintEvent>
 #include <QPlainTextEdit>
@@ -235,6 +237,29 @@ private slots:
             QCoreApplication::sendEvent(img, &leave);
         }
         checkHeldAfterwards(button, held);
+    }
+
+    // As it restores the window, a window manager may give the drawing area a row more for a
+    // moment and take it back (Wine does): a drawing that a placed picture replaces has the
+    // area's settled size. Each step that grows the area waits for its repaint.
+    void placedPictureTakesTheAreasSettledSize() {
+        // Windows high enough for the whole panel, first as wide as a maximised one.
+        for (const auto& [width, height] : {std::pair(901, 700), {801, 701}, {801, 700}}) {
+            PaintRecorder recorder;
+            img->installEventFilter(&recorder);
+            const QSize area(width - 185, height - form->menuBar()->height());
+            const bool grows = area != img->size().boundedTo(area);
+            form->resize(width, height);
+            QTRY_COMPARE(img->size(), area);
+            if (grows)
+                QTRY_VERIFY(!recorder.painted.isEmpty());
+            img->removeEventFilter(&recorder);
+        }
+        whenShown<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); });
+        QTest::mouseClick(control("sbOpen"), Qt::LeftButton); // cancelled: places no picture
+        QTest::mousePress(img, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseRelease(img, Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(editor().picture()->size(), img->size());
     }
 
     void panelButtonsReachTheirCommands() {

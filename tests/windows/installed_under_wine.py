@@ -12,7 +12,9 @@ default queue, hands a page to it through Wine. Exit ends the program; the
 silent uninstaller then leaves nothing of the program in the prefix. On the way:
 the title window keeps its size when the window manager is asked to resize it,
 the program has one task bar entry, and the About window's author line starts
-the mail program shown. Once done, the program runs again at 150 %.
+the mail program shown. The title window, the tool panel and the About window show
+what the Linux program shows, part by part (screens.py), in a prefix whose fonts
+have the widths of Windows's own. Once done, the program runs again at 150 %.
 
 usage: installed_under_wine.py INSTALLER
 Runs under tests/e2e/with-display.sh and tests/print/with-cups.sh --no-queue;
@@ -30,6 +32,7 @@ import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "e2e"))
 import bmp  # noqa: E402
+import screens  # noqa: E402
 from driver import TOOL_PANEL_WIDTH, App, open_editor, run, wait_for  # noqa: E402
 
 WINE = "/usr/lib/wine/wine64"
@@ -56,6 +59,9 @@ PANEL = dict(pen=(104, 13), colour=(8, 89), eraser=(104, 89), new=(8, 224), open
              rectangle=(8, 300), back=(104, 300), memo=(8, 384), write=(8, 496),
              font=(100, 496))
 WHITE = (255, 255, 255)
+# Wine's stand-ins for the Windows fonts have other widths; these have the same (fonts-liberation).
+FONT_REPLACEMENTS = {"Times New Roman": "Liberation Serif", "Arial": "Liberation Sans",
+                     "MS Sans Serif": "Liberation Sans"}
 # A silent install is the current user's: under the user's profile and in HKCU.
 INSTALLED_FOLDER = "AppData/Local/Programs/Inkfolio"
 START_MENU_ENTRY = "AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Inkfolio.lnk"
@@ -209,8 +215,12 @@ def assert_one_taskbar_entry(app, when):
 
 def prepare_prefix(env, folder):
     """A fresh prefix with the mail program's stand-in registered for "mailto:" links,
-    noting in folder/mail.log how it was started."""
+    noting in folder/mail.log how it was started, and with the Windows fonts that the
+    program names replaced by fonts of the same widths, as a Windows PC has them."""
     wine(env, "wineboot", "--init")
+    for face, same_widths in FONT_REPLACEMENTS.items():
+        wine(env, "reg", "add", r"HKCU\Software\Wine\Fonts\Replacements", "/v", face, "/d",
+             same_widths, "/f")
     handler = windows_path(os.environ["INKFOLIO_MAIL_HANDLER"])
     log = windows_path(pathlib.Path(folder) / "mail.log")
     wine(env, "reg", "add", r"HKCR\mailto\shell\open\command", "/ve", "/d",
@@ -313,12 +323,26 @@ def open_editor_again(app, title):
 
 
 def linux_drawings(folder, picture):
-    """The files that the Linux program saves for the same steps."""
+    """The files that the Linux program saves for the same steps, and what the screen
+    shows of its windows on the way (screens.WINDOWS)."""
     saves = [pathlib.Path(folder) / f"linux-{i}.bmp" for i in (1, 2)]
     with App() as app:
+        seen = {"title": shown(app, app.wait_window("Inkfolio"))}
         title, editor = open_editor(app)
-        use_every_command(app, title, editor, picture, saves, str)
-    return saves
+        editor = use_every_command(app, title, editor, picture, saves, str)
+        seen["panel"] = screens.panel(editor)
+        editor.click(*ABOUT_MENU_AT)
+        about = app.wait_window('О программе "Inkfolio"')
+        seen["about"] = shown(app, about)
+        about.click(*ABOUT_OK_AT)
+        app.wait_gone(about)
+    return saves, seen
+
+
+def shown(app, window):
+    """The window's client area as the screen shows it, once the program has drawn it."""
+    app.settle()
+    return window.shown_picture()
 
 
 def without_text(drawing):
@@ -329,23 +353,15 @@ def without_text(drawing):
 
 
 def assert_same_drawing(saved, linux):
-    """Save writes the same file on both systems, but for the glyphs of the text and
-    the height of a drawing that a placed picture replaced: that is the composition
-    bitmap's, which takes the drawing area's height only when its width changes, and
-    under Wine the area of the restored editor may then still be a row higher."""
+    """Save writes the same file on both systems, but for the glyphs of the text."""
     ours, theirs = bmp.read(saved), bmp.read(linux)
-    extra = ours.height - theirs.height
-    assert ours.width == theirs.width and extra in (0, 1), (
+    assert (ours.width, ours.height) == (theirs.width, theirs.height), (
         f"{saved.name} is {ours.width}x{ours.height}, the Linux program's {theirs.width}x"
         f"{theirs.height}")
-    below = bmp.cropped(ours, 0, theirs.height, ours.width, extra)
-    assert below == bmp.blank(ours.width, extra), f"{saved.name}: its extra row is not white"
-    ours = without_text(bmp.cropped(ours, 0, 0, ours.width, theirs.height))
-    theirs = without_text(theirs)
+    ours, theirs = without_text(ours), without_text(theirs)
     assert ours == theirs, (
         f"{saved.name} differs from the Linux program's drawing {bmp.difference(ours, theirs)}")
-    if not extra:
-        assert saved.read_bytes()[:54] == linux.read_bytes()[:54], f"{saved.name}: headers"
+    assert saved.read_bytes()[:54] == linux.read_bytes()[:54], f"{saved.name}: headers"
 
 
 def confirm(window, timeout=10):
@@ -411,11 +427,13 @@ def main(installer):
             # Wine frames the window for a Windows caption, the window manager with its
             # own, so the height that centring counts may differ by a few pixels.
             wait_for("the title window centred", lambda: centred(title))
+            seen = {"title": shown(app, title)}
             title.click(212, 200)
             editor = app.wait_window("Inkfolio", besides=[title], timeout=20)
             wait_for("the editor maximised", editor.is_maximised)
             assert_one_taskbar_entry(app, "the editor shown")
             editor = use_every_command(app, title, editor, picture, saves, windows_path)
+            seen["panel"] = screens.panel(editor)
 
             missing = windows_path(pathlib.Path(folder) / "missing.bmp")
             choose_from_file_menu(app, editor, OPEN)
@@ -433,6 +451,7 @@ def main(installer):
 
             editor.click(*ABOUT_MENU_AT)
             about = app.wait_window('О программе "Inkfolio"')
+            seen["about"] = shown(app, about)
             assert_one_taskbar_entry(app, "the About window shown")
             assert_mail_program_shown(about, mail_log)
             # Under Wine, once the editor has been through its commands, Enter no
@@ -448,8 +467,10 @@ def main(installer):
             choose_from_file_menu(app, editor, EXIT)
             assert app.wait_exit(20) == 0, "Exit did not end the program cleanly"
 
-        for saved, linux in zip(saves, linux_drawings(folder, picture)):
+        linux_saves, linux_seen = linux_drawings(folder, picture)
+        for saved, linux in zip(saves, linux_saves):
             assert_same_drawing(saved, linux)
+        screens.assert_seen_alike(seen, linux_seen)
 
         # Wine takes the printers from CUPS as the program starts.
         add_default_queue()
@@ -494,8 +515,8 @@ def stamp_width(editor, x, y):
 
 
 def assert_scaled(program, env):
-    """At 150 % the title window and a brush stamp are half as large again, in the
-    screen's pixels."""
+    """At 150 % the title window, the tool panel's buttons and a brush stamp are half as
+    large again, in the screen's pixels, and the drawing area is painted all over."""
     set_display_scale(env, 144)
     with WindowsApp(windows_path(program), env) as app:
         title = app.wait_window("Inkfolio", timeout=60)
@@ -505,6 +526,11 @@ def assert_scaled(program, env):
         editor = app.wait_window("Inkfolio", besides=[title], timeout=20)
         wait_for("the editor maximised", editor.is_maximised)
         app.settle()
+        shown = editor.shown_picture()
+        assert screens.drawing_area_blank(shown, 1.5), (
+            "at 150 %, the drawing area is not painted all over")
+        unlike = screens.unlike_scaled_buttons(shown, 1.5)
+        assert not unlike, "at 150 %, the tool panel shows " + "; ".join(unlike)
         x, y = 150, 300  # a stamp's top-left corner, well inside the drawing area
         editor.click(x, y)
         middle = (x + SCALED_STAMP // 2, y + SCALED_STAMP // 2)
