@@ -14,6 +14,7 @@ ctest --test-dir "$build" -L windows --output-on-failure -j "${JOBS:-$(nproc)}" 
 echo "=== the installer under Wine"
 # In English, so that the error box's system text is Wine's English one.
 LC_ALL=C.UTF-8 INKFOLIO_BIN=$linux_program INKFOLIO_MAIL_HANDLER=$(realpath "$build/mail_handler.exe") \
+    INKFOLIO_RESIZE_WINDOW=$(realpath "$build/resize_window.exe") \
     "$here/../e2e/with-display.sh" \
     "$here/../print/with-cups.sh" --no-queue python3 "$here/installed_under_wine.py" "$installer" || status=1
 echo "=== installing, upgrading and uninstalling under Wine"
