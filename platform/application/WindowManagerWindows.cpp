@@ -58,10 +58,11 @@ public:
 
 } // namespace
 
-// A window without a sizing frame (Qt's fixed-size dialog hint) has no sizing edges, and its
-// window menu no Size. Wine maximises only a window with one, so a window that may be restored
-// keeps it while it may be maximised; Windows's window menu offers restoring a maximised window
-// without a maximise button. As the frame changes the window keeps its client area's size.
+// A window without a sizing frame (Qt's fixed-size dialog hint) has no sizing edges, and Size is
+// greyed in its window menu. Wine maximises only a window with one, so a window that may be
+// restored keeps it while it may be maximised; Windows's window menu offers restoring a
+// maximised window without a maximise button. As the frame changes the window keeps its client
+// area's size.
 void askFrameFunctions(QWidget& window, FrameFunctions functions) {
     QWindow& handle = *window.windowHandle();
     const Qt::WindowFlags flags = window.windowFlags();
