@@ -24,6 +24,11 @@ enum class FrameFunctions {
 // flags. Does nothing where the window system has no such request (Wayland).
 void askFrameFunctions(QWidget& window, FrameFunctions functions);
 
+// Windows gives a window whatever size another program asks for, and holds only a window with a
+// sizing frame to its minimum and maximum sizes: from now on every window of the program keeps
+// within its own. Elsewhere the window manager holds every window to them.
+void holdSizeLimits();
+
 // The frame's extents as the window manager reports them (_NET_FRAME_EXTENTS), in the
 // program's own pixels, where Qt's own reading of the window tree can be wrong (fluxbox's title
 // bar lies outside the window that holds the client); Qt's reading where there is no such report.

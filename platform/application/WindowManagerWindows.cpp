@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "platform/application/WindowManager.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QEvent>
 #include <QWindow>
+#include <algorithm>
+#include <climits>
+#include <windows.h>
 
 namespace {
 
@@ -29,12 +33,54 @@ private:
     QWidget& window_;
 };
 
+// Keeps every new size of a window within the limits the window itself answers for
+// (WM_GETMINMAXINFO, which Qt answers from the window's minimum and maximum sizes), as Windows
+// does only for a window with a sizing frame. A minimised or maximised window has the size the
+// system gives that state.
+class SizeLimiter : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray&, void* message, qintptr*) override {
+        const MSG& msg = *static_cast<const MSG*>(message);
+        if (msg.message != WM_WINDOWPOSCHANGING)
+            return false;
+        auto& change = *reinterpret_cast<WINDOWPOS*>(msg.lParam);
+        const LONG_PTR style = ::GetWindowLongPtrW(msg.hwnd, GWL_STYLE);
+        if ((change.flags & SWP_NOSIZE) || (style & (WS_CHILD | WS_MINIMIZE | WS_MAXIMIZE)))
+            return false;
+        MINMAXINFO limits{};
+        limits.ptMaxTrackSize = {LONG_MAX, LONG_MAX};
+        ::SendMessageW(msg.hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+        change.cx = std::clamp<int>(change.cx, limits.ptMinTrackSize.x, limits.ptMaxTrackSize.x);
+        change.cy = std::clamp<int>(change.cy, limits.ptMinTrackSize.y, limits.ptMaxTrackSize.y);
+        return false;
+    }
+};
+
 } // namespace
 
-// Windows draws each frame from the window's own style, which Qt sets from the
-// window's flags, and its window menu offers restoring a maximised window without
-// a maximise button: there is nothing more to ask.
-void askFrameFunctions(QWidget&, FrameFunctions) {}
+// A window without a sizing frame (Qt's fixed-size dialog hint) has no sizing edges, and Size is
+// greyed in its window menu. Wine maximises only a window with one, so a window that may be
+// restored keeps it while it may be maximised; Windows's window menu offers restoring a
+// maximised window without a maximise button. As the frame changes the window keeps its client
+// area's size.
+void askFrameFunctions(QWidget& window, FrameFunctions functions) {
+    QWindow& handle = *window.windowHandle();
+    const Qt::WindowFlags flags = window.windowFlags();
+    const Qt::WindowFlags asked = functions == FrameFunctions::moveMinimiseClose
+                                      ? flags | Qt::MSWindowsFixedSizeDialogHint
+                                      : flags & ~Qt::MSWindowsFixedSizeDialogHint;
+    if (asked == flags)
+        return;
+    const QSize client = handle.size();
+    window.overrideWindowFlags(asked); // QWidget::setWindowFlags would hide the window
+    handle.setFlags(asked);
+    handle.resize(client);
+}
+
+void holdSizeLimits() {
+    static SizeLimiter limiter;
+    qApp->installNativeEventFilter(&limiter);
+}
 
 // Qt reads the frame from the system, which draws it.
 QMargins frameExtents(const QWindow& window) {

@@ -175,6 +175,9 @@ void askFrameFunctions(QWidget& window, FrameFunctions functions) {
     xcb_flush(connection);
 }
 
+// The window manager reads the limits from the size hints that Qt sets.
+void holdSizeLimits() {}
+
 QMargins frameExtents(const QWindow& window) {
     xcb_connection_t* connection = x11Connection();
     if (!connection)

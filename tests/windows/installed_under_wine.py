@@ -10,8 +10,9 @@ shows the system's own reason in the error box, About opens, Print with no
 printer installed says so. A second run, once CUPS has a
 default queue, hands a page to it through Wine. Exit ends the program; the
 silent uninstaller then leaves nothing of the program in the prefix. On the way:
-the title window keeps its size when the window manager is asked to resize it,
-the program has one task bar entry, and the About window's author line starts
+the title window and the restored editor have no sizing frame and keep their
+size when another program or the window manager asks for another one, the
+program has one task bar entry, and the About window's author line starts
 the mail program shown. The title window, the tool panel and the About window show
 what the Linux program shows, part by part (screens.py), in a prefix whose fonts
 have the widths of Windows's own. Once done, the program runs again at 150 %.
@@ -20,7 +21,8 @@ usage: installed_under_wine.py INSTALLER
 Runs under tests/e2e/with-display.sh and tests/print/with-cups.sh --no-queue;
 INKFOLIO_BIN is the Linux program driven through the same steps for the
 comparison, INKFOLIO_MAIL_HANDLER the Windows program that stands in for the
-mail program (tests/windows/mail_handler.cpp)."""
+mail program (tests/windows/mail_handler.cpp), INKFOLIO_RESIZE_WINDOW the one that
+resizes its windows (tests/windows/resize_window.cpp)."""
 
 import os
 import pathlib
@@ -200,6 +202,25 @@ def assert_keeps_size(window, name):
     run("xdotool", "windowsize", window.id, 174, 549)
     time.sleep(0.5)
     assert window.geometry()[2:] == size, f"the {name} was resized to {window.geometry()[2:]}"
+
+
+def assert_fixed_frames(env, windows):
+    """Another Windows program asks each of the windows, by name, for a frame of
+    another size (SetWindowPos), then the window manager does: none has a sizing
+    frame, and each keeps its size."""
+    sizes = {name: window.geometry()[2:] for name, window in windows.items()}
+    resizer = windows_path(os.environ["INKFOLIO_RESIZE_WINDOW"])
+    answers = subprocess.run([WINE, resizer, "Inkfolio", "500", "300"], env=env, check=True,
+                             capture_output=True, text=True, timeout=60).stdout.splitlines()
+    assert len(answers) == len(windows), f"another program found the windows {answers}"
+    for answer in answers:
+        before, after, frame = answer.split()
+        assert frame == "fixed", f"a window of {before} has a sizing frame"
+        assert after == before, f"another program resized a window of {before} to {after}"
+    for name, window in windows.items():
+        assert window.geometry()[2:] == sizes[name], (
+            f"the {name} was resized to {window.geometry()[2:]} by another program")
+        assert_keeps_size(window, name)
 
 
 def taskbar_entries(app):
@@ -463,7 +484,7 @@ def main(installer):
             choose_from_file_menu(app, editor, PRINT)
             no_printer = "There is no default printer currently selected"
             error_box_text(app, [title, editor], no_printer)
-            assert_keeps_size(title, "title window")
+            assert_fixed_frames(env, {"title window": title, "restored editor": editor})
             choose_from_file_menu(app, editor, EXIT)
             assert app.wait_exit(20) == 0, "Exit did not end the program cleanly"
 

@@ -33,6 +33,7 @@ own_display=(sh -c 'xhost "+si:localuser:$(id -un)" >/dev/null && xhost -local: 
 echo "=== the installer under Wine"
 # In English, so that the error box's system text is Wine's English one.
 LC_ALL=C.UTF-8 INKFOLIO_BIN=$linux_program INKFOLIO_MAIL_HANDLER=$(realpath "$build/mail_handler.exe") \
+    INKFOLIO_RESIZE_WINDOW=$(realpath "$build/resize_window.exe") \
     "${as_user[@]}" "$here/../e2e/with-display.sh" "${own_display[@]}" \
     "$here/../print/with-cups.sh" --no-queue python3 "$here/installed_under_wine.py" "$installer" ||
     status=1
