@@ -18,11 +18,18 @@ status=0
 ctest --test-dir "$build" -L windows --output-on-failure -j "${JOBS:-$(nproc)}" || status=1
 
 as_user=()
-if ((EUID == 0)); then
+nobody=(setpriv --reuid nobody --regid nogroup --clear-groups)
+# A clone in a folder closed to others (under /root) keeps nobody out of the tests and the
+# builds: the tests then run as root, and say so.
+if ((EUID == 0)) && ! "${nobody[@]}" test -r "$here/installed_under_wine.py" -a -r "$installer" \
+    -a -x "$linux_program" -a -r "$here/../../packaging/windows/inkfolio.nsi"; then
+    echo "tests/windows/run.sh: user nobody cannot read this clone or its builds;" \
+        "the installer's tests run as root"
+elif ((EUID == 0)); then
     home=$(mktemp -d "${TMPDIR:-/tmp}/inkfolio-wine.XXXXXX")
     trap 'rm -rf "$home"' EXIT
     chown nobody:nogroup "$home"
-    as_user=(setpriv --reuid nobody --regid nogroup --clear-groups
+    as_user=("${nobody[@]}"
         env -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_DATA_HOME HOME="$home" TMPDIR="$home")
 fi
 # An X server without a key of its own lets every local user in.
