@@ -9,6 +9,7 @@ writes precious.bmp through the link, as a plain write does."""
 
 import os
 import shlex
+import subprocess
 import sys
 import tempfile
 
@@ -52,6 +53,11 @@ def error_box_text(box, folder):
 
 if os.geteuid() != 0:
     print("save through a planted link: skipped, it needs root to act as two users")
+    sys.exit(77)
+as_a = ["setpriv", f"--reuid={USER_A}", f"--regid={USER_A}", "--clear-groups"]
+if subprocess.run([*as_a, "test", "-x", os.environ["INKFOLIO_BIN"]]).returncode != 0:
+    print("save through a planted link: skipped, user A cannot run the program of a build in a"
+          " folder closed to others")
     sys.exit(77)
 
 for guarded in True, False:
