@@ -9,6 +9,7 @@
 #include "app/skin/Skin.h"
 #include "app/skin/Translation.h"
 #include "editor/window/TForm2.h"
+#include "platform/application/WindowManager.h"
 #include "platform/application/WindowSystem.h"
 
 #include <QApplication>
@@ -21,6 +22,7 @@ int main(int, char** argv) {
     WindowSystemChoice windowSystem;
     QApplication application(qtCommandLine.count(), qtCommandLine.arguments());
     windowSystem.applied();
+    forgetModifiersReleasedElsewhere();
     // Every pointer position the system reports reaches the drawing tools. Set once the
     // application exists: Qt's X11 platform turns the merging of moves on as it starts.
     QApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);

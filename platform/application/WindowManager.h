@@ -45,5 +45,13 @@ bool pointerButtonHeld();
 // window manager's own rules.
 void shareOwnersTaskbarButton(QWidget& window);
 
+// Windows tells a program which keys are held as its key messages go by, and a key's release
+// goes to whichever window has the keyboard by then. Under Wine the release of the Alt of Alt+F4
+// may go with the window it closed: the program would go on seeing Alt held, and take every later
+// key, Enter too, as one with Alt. From now on each activation of one of the program's windows lets
+// go of a Shift, Ctrl, Alt or Windows key that the keyboard itself no longer holds. Elsewhere the
+// window system reports each key's state with the key: nothing changes.
+void forgetModifiersReleasedElsewhere();
+
 // Whether the X server that DISPLAY names answers (false where there is no X11).
 bool x11ServerAnswers();

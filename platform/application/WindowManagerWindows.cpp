@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "platform/application/WindowManager.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QEvent>
 #include <QWindow>
+#include <array>
+#include <windows.h>
 
 namespace {
 
@@ -29,6 +32,39 @@ private:
     QWidget& window_;
 };
 
+// The modifier keys, each side's and the pair's own.
+constexpr std::array modifierKeys{VK_SHIFT,    VK_LSHIFT,   VK_RSHIFT, VK_CONTROL,
+                                  VK_LCONTROL, VK_RCONTROL, VK_MENU,   VK_LMENU,
+                                  VK_RMENU,    VK_LWIN,     VK_RWIN};
+
+// Brings the thread's modifier keys up to the keyboard's at each activation of a window.
+class ModifierResync : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+        const auto* msg = static_cast<const MSG*>(message);
+        if (eventType == "windows_generic_MSG" && msg->message == WM_ACTIVATE &&
+            LOWORD(msg->wParam) != WA_INACTIVE)
+            releaseModifiersNotHeld();
+        return false;
+    }
+
+private:
+    static void releaseModifiersNotHeld() {
+        BYTE keys[256];
+        if (!::GetKeyboardState(keys))
+            return;
+        bool changed = false;
+        for (const int key : modifierKeys) {
+            if ((keys[key] & 0x80) && !(::GetAsyncKeyState(key) & 0x8000)) {
+                keys[key] &= ~0x80;
+                changed = true;
+            }
+        }
+        if (changed)
+            ::SetKeyboardState(keys);
+    }
+};
+
 } // namespace
 
 // Windows draws each frame from the window's own style, which Qt sets from the
@@ -52,6 +88,11 @@ bool pointerButtonHeld() {
 
 void shareOwnersTaskbarButton(QWidget& window) {
     new TaskbarSharer(window);
+}
+
+void forgetModifiersReleasedElsewhere() {
+    static ModifierResync resync;
+    qApp->installNativeEventFilter(&resync);
 }
 
 bool x11ServerAnswers() {

@@ -132,6 +132,8 @@ bool pointerButtonHeld() {
 
 void shareOwnersTaskbarButton(QWidget&) {}
 
+void forgetModifiersReleasedElsewhere() {}
+
 bool x11ServerAnswers() {
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
     const bool answers = !xcb_connection_has_error(connection);
