@@ -12,7 +12,8 @@ build=$1 installer=$(realpath "$2") linux_program=$(realpath "$3")
 status=0
 ctest --test-dir "$build" -L windows --output-on-failure -j "${JOBS:-$(nproc)}" || status=1
 echo "=== the installer under Wine"
-# In English, so that the error box's system text is Wine's English one.
+# The Linux program that it compares with runs in the C locale; Wine gets a Russian one
+# from the test itself.
 LC_ALL=C.UTF-8 INKFOLIO_BIN=$linux_program INKFOLIO_MAIL_HANDLER=$(realpath "$build/mail_handler.exe") \
     "$here/../e2e/with-display.sh" \
     "$here/../print/with-cups.sh" --no-queue python3 "$here/installed_under_wine.py" "$installer" || status=1
