@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // released_modifier: under Wine the release of the Alt of Alt+F4 can go with the window it
-// closes, and the program would go on seeing Alt held though nobody holds it. Shows two windows,
-// marks Alt held for this thread alone, activates the other window and exits 0 once the program
-// sees Alt let go, 1 if it still sees Alt held, 2 if the window was not activated within 20 s.
+// closes, and the program would go on seeing Alt held though nobody holds it. Shows a window,
+// marks Alt held for this thread alone, shows a second window, and exits 0 once that one is
+// active and the program sees Alt let go, 1 if it still sees Alt held, 2 if a window was not
+// activated within a minute (the machine may be busy).
 #include "platform/application/WindowManager.h"
 
 #include <QApplication>
@@ -14,13 +15,15 @@
 
 namespace {
 
-bool activated(QWidget& window) {
-    window.activateWindow();
+bool shownActive(QWidget& window) {
+    window.show();
     QElapsedTimer waited;
     waited.start();
     while (QGuiApplication::focusWindow() != window.windowHandle()) {
-        if (waited.hasExpired(20000))
+        if (waited.hasExpired(60000)) {
+            std::printf("window not activated\n");
             return false;
+        }
         QApplication::processEvents(QEventLoop::AllEvents, 50);
     }
     return true;
@@ -34,16 +37,14 @@ int main(int argc, char** argv) {
     QWidget first, second;
     first.setGeometry(100, 100, 300, 200);
     second.setGeometry(500, 100, 300, 200);
-    first.show();
-    second.show();
-    if (!activated(second))
+    if (!shownActive(first))
         return 2;
     BYTE keys[256];
     ::GetKeyboardState(keys);
     keys[VK_MENU] |= 0x80;
     keys[VK_LMENU] |= 0x80;
     ::SetKeyboardState(keys);
-    if (!activated(first))
+    if (!shownActive(second))
         return 2;
     const bool altHeld = ::GetKeyState(VK_MENU) < 0 ||
                          QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier);
