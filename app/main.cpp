@@ -22,7 +22,7 @@ int main(int, char** argv) {
     WindowSystemChoice windowSystem;
     QApplication application(qtCommandLine.count(), qtCommandLine.arguments());
     windowSystem.applied();
-    holdSizeLimits();
+    checkWindowMessages();
     // Every pointer position the system reports reaches the drawing tools. Set once the
     // application exists: Qt's X11 platform turns the merging of moves on as it starts.
     QApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);

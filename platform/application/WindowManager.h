@@ -24,11 +24,6 @@ enum class FrameFunctions {
 // flags. Does nothing where the window system has no such request (Wayland).
 void askFrameFunctions(QWidget& window, FrameFunctions functions);
 
-// Windows gives a window whatever size another program asks for, and holds only a window with a
-// sizing frame to its minimum and maximum sizes: from now on every window of the program keeps
-// within its own. Elsewhere the window manager holds every window to them.
-void holdSizeLimits();
-
 // The frame's extents as the window manager reports them (_NET_FRAME_EXTENTS), in the
 // program's own pixels, where Qt's own reading of the window tree can be wrong (fluxbox's title
 // bar lies outside the window that holds the client); Qt's reading where there is no such report.
@@ -50,6 +45,18 @@ bool pointerButtonHeld();
 // (icewm): there `window` takes the entry over while it is shown, the windows it blocks and those
 // shown in front of it skipping the panels, so that a minimised `window` comes back from its own.
 void shareOwnersTaskbarButton(QWidget& window);
+
+// Takes on, from now on, two things that Windows leaves to a program; elsewhere the window system
+// does both, and nothing changes:
+// - Windows gives a window whatever size another program asks for, and holds only a window with
+//   a sizing frame to its minimum and maximum sizes: every window of the program keeps within
+//   its own.
+// - Windows tells a program which keys are held as its key messages go by, and a key's release
+//   goes to whichever window has the keyboard by then. Under Wine the release of the Alt of
+//   Alt+F4 may go with the window it closed: the program would go on seeing Alt held, and take
+//   every later key, Enter too, as one with Alt. Each activation of one of the program's windows
+//   lets go of a Shift, Ctrl, Alt or Windows key that the keyboard itself no longer holds.
+void checkWindowMessages();
 
 // Whether the X server that DISPLAY names answers (false where there is no X11).
 bool x11ServerAnswers();

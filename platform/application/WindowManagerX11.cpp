@@ -175,9 +175,6 @@ void askFrameFunctions(QWidget& window, FrameFunctions functions) {
     xcb_flush(connection);
 }
 
-// The window manager reads the limits from the size hints that Qt sets.
-void holdSizeLimits() {}
-
 QMargins frameExtents(const QWindow& window) {
     xcb_connection_t* connection = x11Connection();
     if (!connection)
@@ -226,6 +223,10 @@ bool pointerButtonHeld() {
 void shareOwnersTaskbarButton(QWidget& window) {
     new PanelEntryKeeper(window);
 }
+
+// The window manager holds windows to the size hints that Qt sets, and each key event carries
+// the modifiers' state.
+void checkWindowMessages() {}
 
 bool x11ServerAnswers() {
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);

@@ -6,7 +6,8 @@ panel and the menu is used once (New, brush, pen, eraser, colour, rectangle,
 font, text, Open of a picture placed at the next press, Back, Save; the
 editor closed with Alt+F4 and opened again), and each Save writes the same BMP
 file as the Linux program driven through the same steps; Open of a missing file
-shows the system's own reason in the error box, About opens, Print with no
+shows the system's own reason in the error box, in Russian as the Windows of a
+Russian PC gives it, About opens, Print with no
 printer installed says so. A second run, once CUPS has a
 default queue, hands a page to it through Wine. Exit ends the program; the
 silent uninstaller then leaves nothing of the program in the prefix. On the way:
@@ -50,7 +51,6 @@ PICTURE, PICTURE_AT = bmp.test_pattern(37, 23), (450, 100)
 # The editor's menu bar, as Qt lays it out: "&Файл" and "&О программе".
 FILE_MENU_AT, ABOUT_MENU_AT = (20, 10), (80, 10)
 OPEN, SAVE, PRINT, EXIT = 2, 3, 4, 5  # places in the File menu, its separator passed over
-ABOUT_OK_AT = (144 + 44, 210 + 14)  # the middle of the About window's OK button
 AUTHOR_LINE_AT = (100, 166)  # the About window's mail link, 345 by 23 at (8, 155)
 SW_SHOWNORMAL = 1
 # At 150 % (Wine's LogPixels 144) the windows' sizes in the screen's pixels.
@@ -120,12 +120,13 @@ def save_drawing(app, editor, path, name_of):
 
 
 def read_text(window):
-    """The window's text as tesseract reads it from a screenshot three times the size."""
+    """The window's text, Russian or English, as tesseract reads it from a screenshot
+    three times the size."""
     with tempfile.TemporaryDirectory() as folder:
         shot = os.path.join(folder, "window.png")
         window.screenshot(shot)
         run("convert", shot, "-scale", "300%", shot)
-        return " ".join(run("tesseract", shot, "-").split())
+        return " ".join(run("tesseract", "-l", "rus+eng", shot, "-").split())
 
 
 def message_in(window, start, timeout=20):
@@ -407,6 +408,15 @@ def error_box_text(app, others, start):
     return text
 
 
+def russian_locale(folder):
+    """The environment of a Russian Windows PC for Wine: its locale compiled into
+    folder/locales, which Wine reads through LOCPATH."""
+    locales = pathlib.Path(folder) / "locales"
+    locales.mkdir()
+    run("localedef", "-i", "ru_RU", "-f", "UTF-8", locales / "ru_RU.UTF-8")
+    return dict(LOCPATH=str(locales), LANG="ru_RU.UTF-8", LC_ALL="ru_RU.UTF-8")
+
+
 def add_default_queue():
     """The queue that tests/print/with-cups.sh makes without --no-queue."""
     folder, page = os.environ["INKFOLIO_CUPS_DIR"], os.environ["INKFOLIO_PRINT_OUT"]
@@ -428,9 +438,10 @@ def files_of_the_program(prefix):
 def main(installer):
     with tempfile.TemporaryDirectory() as folder:
         prefix = pathlib.Path(folder) / "prefix"
-        # An English system, whose words for a missing file the error box check knows.
+        # A Russian system, as the program's users have it: the system's reasons in the
+        # error boxes come in Russian.
         env = {name: value for name, value in os.environ.items() if not name.startswith("LC_")}
-        env.update(WINEPREFIX=str(prefix), WINEDEBUG="-all", LANG="C.UTF-8",
+        env.update(WINEPREFIX=str(prefix), WINEDEBUG="-all", **russian_locale(folder),
                    WINEDLLOVERRIDES="mshtml=;winemenubuilder.exe=d")
         mail_log = prepare_prefix(env, folder)
         wine(env, installer, "/S")
@@ -467,18 +478,17 @@ def main(installer):
             # tesseract reads the quotes, the path's backslashes and the letters of its
             # folders as it likes, and may see gaps in ".bmp".
             assert re.search(r"Cannot open file .*sing\. ?bm ?p", text), f"error box: {text}"
-            # Wine's words for ERROR_FILE_NOT_FOUND; tesseract may read "not" as "net".
-            assert re.search(r"File \w+ found", text), f"not the system's reason: {text}"
+            # Wine's Russian words for ERROR_FILE_NOT_FOUND, "Файл не найден"; tesseract
+            # may misread the short word.
+            assert re.search(r"Файл \w+ найден", text), f"not the system's reason: {text}"
 
             editor.click(*ABOUT_MENU_AT)
             about = app.wait_window('О программе "Inkfolio"')
             seen["about"] = shown(app, about)
             assert_one_taskbar_entry(app, "the About window shown")
             assert_mail_program_shown(about, mail_log)
-            # Under Wine, once the editor has been through its commands, Enter no
-            # longer reaches the About window's OK button; the user clicks it.
-            about.click(*ABOUT_OK_AT)
-            app.wait_gone(about)
+            # The editor was closed with Alt+F4 on the way: Enter comes without Alt all the same.
+            confirm(about)
 
             # CUPS has no queue yet, so Wine installed no printer.
             choose_from_file_menu(app, editor, PRINT)

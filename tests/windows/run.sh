@@ -38,7 +38,8 @@ own_display=(sh -c 'xhost "+si:localuser:$(id -un)" >/dev/null && xhost -local: 
     exec "$@"' sh)
 
 echo "=== the installer under Wine"
-# In English, so that the error box's system text is Wine's English one.
+# The Linux program that it compares with runs in the C locale; Wine gets a Russian one
+# from the test itself.
 LC_ALL=C.UTF-8 INKFOLIO_BIN=$linux_program INKFOLIO_MAIL_HANDLER=$(realpath "$build/mail_handler.exe") \
     INKFOLIO_RESIZE_WINDOW=$(realpath "$build/resize_window.exe") \
     "${as_user[@]}" "$here/../e2e/with-display.sh" "${own_display[@]}" \
