@@ -33,7 +33,7 @@ bool shownActive(QWidget& window) {
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    forgetModifiersReleasedElsewhere();
+    checkWindowMessages();
     QWidget first, second;
     first.setGeometry(100, 100, 300, 200);
     second.setGeometry(500, 100, 300, 200);
