@@ -356,8 +356,7 @@ def linux_drawings(folder, picture):
         editor.click(*ABOUT_MENU_AT)
         about = app.wait_window('О программе "Inkfolio"')
         seen["about"] = shown(app, about)
-        about.click(*ABOUT_OK_AT)
-        app.wait_gone(about)
+        confirm(about)
     return saves, seen
 
 
