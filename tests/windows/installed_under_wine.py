@@ -118,7 +118,10 @@ def choose_from_file_menu(app, editor, place):
             return []
 
     until_done("the File menu popped up", lambda: editor.click(*FILE_MENU_AT), popped_up)
-    run("xdotool", "sleep", 0.5, *["key", "Down"] * place, "key", "Return")
+    # Keys that come once the menu has gone again would reach the editor's text field.
+    app.settle()
+    assert popped_up(), "the File menu closed again by itself"
+    run("xdotool", *["key", "Down"] * place, "key", "Return")
 
 
 def save_drawing(app, editor, path, name_of):
