@@ -327,6 +327,10 @@ def use_every_command(app, title, editor, picture, saves, name_of):
     editor = open_editor_again(app, title)
     wait_for("the editor shown again as it was closed", lambda: restored(editor))
     save_drawing(app, editor, saves[1], name_of)
+    # Until the editor is active again, its panel shows which part has the focus
+    # otherwise than the other system's does.
+    editor.wait_active()
+    app.settle()
     return editor
 
 
