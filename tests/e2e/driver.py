@@ -7,6 +7,7 @@ checked again before it is used, and every wait has a time limit."""
 
 import os
 import subprocess
+import sys
 import tempfile
 import time
 from dataclasses import dataclass
@@ -33,6 +34,29 @@ def wait_for(what, condition, timeout=10):
         if time.monotonic() > deadline:
             raise AssertionError(f"{what}: not within {timeout} s")
         time.sleep(0.05)
+
+
+def until_done(what, action, done, timeout=20, patience=2):
+    """Does action, and again as a user would while done stays false, for up to
+    timeout seconds; done's first true answer. Input that comes while Wine or the
+    window manager is still activating a window may reach none, and nothing shows
+    that it was lost. The user waits twice as long after each try, so that a slow
+    answer is not taken for a lost one: only for actions that do no harm twice."""
+    deadline = time.monotonic() + timeout
+    tries = 0
+    while True:
+        tries += 1
+        try:
+            action()
+        except AssertionError:
+            pass  # its window not ready, or gone since: done tells which
+        left = deadline - time.monotonic()
+        try:
+            return wait_for(what, done, timeout=max(0, min(patience, left)))
+        except AssertionError:
+            if left <= patience:
+                raise AssertionError(f"{what}: not within {timeout} s, tried {tries} times")
+        patience *= 2
 
 
 def active_window():
@@ -94,8 +118,22 @@ class Window:
     def is_maximised(self):
         return {"MAXIMIZED_VERT", "MAXIMIZED_HORZ"} <= self.states()
 
-    def wait_active(self):
-        wait_for(f"{self} active", lambda: active_window() == self.id)
+    def wait_active(self, quiet=0.3):
+        """Waits until the window has been the active one for quiet seconds: a window
+        manager and Wine may hand the focus back and forth for a moment after a window
+        shows or another closes, and input that comes meanwhile may reach no window."""
+        since = None
+
+        def settled():
+            nonlocal since
+            if active_window() != self.id:
+                assert self.is_shown(), f"{self} gone before it was active"
+                since = None
+                return False
+            since = since or time.monotonic()
+            return time.monotonic() - since >= quiet
+
+        wait_for(f"{self} active", settled)
 
     def click(self, x, y, button=1):
         run("xdotool", "mousemove", "--window", self.id, x, y, "sleep", PAUSE, "click", button)
@@ -151,20 +189,18 @@ class Window:
         self.wait_active()
         run("xdotool", "type", "--delay", 5, text)
 
-    def close(self, timeout=10):
+    def close(self, timeout=20):
         """Closes the window as a user does with Alt+F4 (the window manager asks it
         to close) and waits until it is gone. On a busy machine the key can reach
         the window before the window manager listens for it, so a window still
-        shown two seconds later gets the key again."""
-        deadline = time.monotonic() + timeout
-        while self.is_shown():
-            if time.monotonic() > deadline:
-                raise AssertionError(f"{self} still shown {timeout} s after Alt+F4")
-            try:
-                self.key("alt+F4")
-                wait_for(f"{self} closed", lambda: not self.is_shown(), timeout=2)
-            except AssertionError:
-                pass  # closing meanwhile, or still shown: look again
+        shown gets the key again."""
+        until_done(f"{self} closed by Alt+F4", lambda: self.key("alt+F4"),
+                   lambda: not self.is_shown(), timeout)
+
+    def confirm(self, timeout=20):
+        """Presses Enter in the window until it has gone."""
+        until_done(f"{self} closed by Enter", lambda: self.key("Return"),
+                   lambda: not self.is_shown(), timeout)
 
     def screenshot(self, path):
         run("import", "-window", self.id, path)
@@ -175,6 +211,21 @@ class Window:
             path = os.path.join(folder, "window.ppm")
             run("import", "-window", self.id, "-depth", 8, path)
             return bmp.read_ppm(path)
+
+
+def save_screen():
+    """Saves what the whole screen shows, as a check fails, into the folder
+    INKFOLIO_SCREENSHOTS (by default the current one), and prints its path: a
+    failure on a busy machine is only understood from what the screen showed."""
+    folder = os.environ.get("INKFOLIO_SCREENSHOTS", os.getcwd())
+    name = f"{os.path.basename(sys.argv[0]).removesuffix('.py')}-{time.time():.0f}.png"
+    path = os.path.join(folder, name)
+    try:
+        os.makedirs(folder, exist_ok=True)
+        run("import", "-window", "root", path)
+        print(f"the screen as the check failed: {path}", file=sys.stderr)
+    except (OSError, subprocess.CalledProcessError) as error:
+        print(f"no screenshot of the failure: {error}", file=sys.stderr)
 
 
 def bind_keys(keysyms):
@@ -196,6 +247,8 @@ class App:
     to stderr (by default this one's), and its windows. Used in a with block, which
     ends the program should a check fail."""
 
+    window = Window  # the class of the windows it finds
+
     def __init__(self, cwd=None, program=None, env=None, stderr=None):
         bind_keys([FILE_MENU, OPEN, SAVE, PRINT, EXIT])
         program = program or os.environ["INKFOLIO_BIN"]
@@ -204,7 +257,9 @@ class App:
     def __enter__(self):
         return self
 
-    def __exit__(self, *exception):
+    def __exit__(self, failure, *details):
+        if failure is not None:
+            save_screen()
         if self.process.poll() is None:
             self.process.kill()
             self.process.wait()
@@ -214,7 +269,7 @@ class App:
             found = run("xdotool", "search", "--onlyvisible", "--pid", self.process.pid)
         except subprocess.CalledProcessError:
             return []  # xdotool ends with status 1 when it finds none
-        return [window for window in map(Window, map(int, found.split())) if window.is_shown()]
+        return [window for window in map(self.window, map(int, found.split())) if window.is_shown()]
 
     def _titled(self, title, besides):
         for window in self.shown_windows():
@@ -275,8 +330,7 @@ class App:
         before = set(self.shown_windows()) - {dialog}
         if name is not None:
             self.enter_file_name(dialog, name)
-        dialog.key("Return")
-        self.wait_gone(dialog)
+        dialog.confirm()
         self.settle()
         left = set(self.shown_windows()) - before
         assert not left, f"{', '.join(map(str, left))} stayed after the file dialog had gone"

@@ -36,7 +36,8 @@ import time
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "e2e"))
 import bmp  # noqa: E402
 import screens  # noqa: E402
-from driver import TOOL_PANEL_WIDTH, App, open_editor, run, wait_for  # noqa: E402
+from driver import (  # noqa: E402
+    TOOL_PANEL_WIDTH, App, Window, open_editor, run, until_done, wait_for)
 
 WINE = "/usr/lib/wine/wine64"
 STROKE = [(60, 80), (90, 80), (120, 95), (400, 300)]
@@ -75,8 +76,24 @@ def windows_path(path):
     return "Z:" + str(path).replace("/", "\\")
 
 
+class WineWindow(Window):
+    """A window of a Windows program. Wine drops a press that comes while it is still
+    activating the window, as after a window of the program shows or closes, so a
+    press waits until the window has been active for a moment."""
+
+    def click(self, x, y, button=1):
+        self.wait_active()
+        super().click(x, y, button)
+
+    def press(self, x, y):
+        self.wait_active()
+        super().press(x, y)
+
+
 class WindowsApp(App):
     """The installed program, started by Wine in the prefix of env."""
+
+    window = WineWindow
 
     def __init__(self, program, env):
         self.process = subprocess.Popen([WINE, program], env=env)
@@ -88,10 +105,8 @@ def wine(env, *args, timeout=300):
 
 
 def choose_from_file_menu(app, editor, place):
-    """Opens the File menu with a click and walks down to the item at place. A
-    click that Wine takes while a dialog just closed is still settling may open no
-    menu, so the user clicks again. (The menu pops up at the editor's left edge,
-    unlike a hint of the panel.)"""
+    """Opens the File menu with a click and walks down to the item at place, once
+    the menu has popped up (at the editor's left edge, unlike a hint of the panel)."""
     before = set(app.shown_windows())
     left = editor.geometry()[0]
 
@@ -102,15 +117,11 @@ def choose_from_file_menu(app, editor, place):
         except KeyError:  # a window gone while it was looked at
             return []
 
-    for _ in range(3):
-        editor.click(*FILE_MENU_AT)
-        try:
-            wait_for("the File menu popped up", popped_up, timeout=3)
-            break
-        except AssertionError:
-            pass
-    assert popped_up(), "the File menu did not pop up"
-    run("xdotool", "sleep", 0.5, *["key", "Down"] * place, "key", "Return")
+    until_done("the File menu popped up", lambda: editor.click(*FILE_MENU_AT), popped_up)
+    # Keys that come once the menu has gone again would reach the editor's text field.
+    app.settle()
+    assert popped_up(), "the File menu closed again by itself"
+    run("xdotool", *["key", "Down"] * place, "key", "Return")
 
 
 def save_drawing(app, editor, path, name_of):
@@ -180,14 +191,10 @@ def restore(app, editor):
     whatever the height of the system's menu bar."""
     # Wine may miss a request that comes while it is still settling the maximised
     # window, so the request is repeated as a user would.
-    for _ in range(5):
-        run("wmctrl", "-i", "-r", editor.id, "-b", "remove,maximized_vert,maximized_horz")
-        try:
-            wait_for("the editor restored", lambda: restored(editor), timeout=4)
-            break
-        except AssertionError:
-            pass
-    assert restored(editor), f"the editor's client area is {editor.geometry()[2:]}, not designed"
+    until_done("the editor restored to its designed size",
+               lambda: run("wmctrl", "-i", "-r", editor.id, "-b",
+                           "remove,maximized_vert,maximized_horz"),
+               lambda: restored(editor))
     app.settle()
 
 
@@ -251,16 +258,9 @@ def prepare_prefix(env, folder):
 
 
 def assert_mail_program_shown(about, log):
-    """A click that comes while Wine is still activating the window may reach none of
-    its parts, so the user clicks again."""
-    for _ in range(3):
-        about.click(*AUTHOR_LINE_AT)
-        try:
-            wait_for("the mail program started", log.exists, timeout=7)
-            break
-        except AssertionError:
-            pass
-    assert log.exists(), "a click on the author line started no mail program"
+    """A click on the author line starts the mail program, once."""
+    about.click(*AUTHOR_LINE_AT)
+    wait_for("the mail program started by a click on the author line", log.exists, timeout=20)
     wait_for("the mail program's note written", lambda: len(log.read_text().splitlines()) == 3)
     show, startup_show, link = log.read_text().splitlines()
     assert link.startswith("mailto:"), f"the author line opened {link}"
@@ -328,19 +328,17 @@ def use_every_command(app, title, editor, picture, saves, name_of):
     editor = open_editor_again(app, title)
     wait_for("the editor shown again as it was closed", lambda: restored(editor))
     save_drawing(app, editor, saves[1], name_of)
+    # Until the editor is active again, its panel shows which part has the focus
+    # otherwise than the other system's does.
+    editor.wait_active()
+    app.settle()
     return editor
 
 
 def open_editor_again(app, title):
-    """Clicks the title window's picture until the editor shows. Wine activates the
-    title window, the editor's owner, as the editor closes, and a click that comes while
-    it is still doing so may reach nothing, so the user clicks again."""
-    for _ in range(3):
-        title.click(212, 200)
-        try:
-            return app.wait_window("Inkfolio", besides=[title], timeout=7)
-        except AssertionError:
-            pass
+    """Clicks the title window's picture, which Wine activates as the editor, the
+    window it owns, closes; the editor as it shows."""
+    title.click(212, 200)
     return app.wait_window("Inkfolio", besides=[title])
 
 
@@ -385,25 +383,12 @@ def assert_same_drawing(saved, linux):
     assert saved.read_bytes()[:54] == linux.read_bytes()[:54], f"{saved.name}: headers"
 
 
-def confirm(window, timeout=10):
-    """Presses Enter in the window until it has gone: a key that comes while Wine
-    is still activating the window may reach none of its buttons."""
-    deadline = time.monotonic() + timeout
-    while window.is_shown():
-        assert time.monotonic() < deadline, f"{window} still shown {timeout} s after Enter"
-        window.key("Return")
-        try:
-            wait_for(f"{window} closed", lambda: not window.is_shown(), timeout=2)
-        except AssertionError:
-            pass
-
-
 def error_box_text(app, others, start):
     """The text of the error box that shows beside the windows others, once it
     begins with start; the box is then closed with Enter."""
     error_box = app.wait_window("Inkfolio", besides=others)
     text = message_in(error_box, start)
-    confirm(error_box)
+    error_box.confirm()
     return text
 
 
@@ -466,13 +451,14 @@ def main(installer):
             editor = use_every_command(app, title, editor, picture, saves, windows_path)
             seen["panel"] = screens.panel(editor)
 
-            missing = windows_path(pathlib.Path(folder) / "missing.bmp")
+            # In the root folder, not the test's folder of a random name: tesseract reads
+            # a path it has not seen before as it likes.
+            missing = windows_path("/missing.bmp")
             choose_from_file_menu(app, editor, OPEN)
             dialog = app.wait_window("Открыть")
             dialog.key("ctrl+a", "BackSpace")
             dialog.type(missing)
-            dialog.key("Return")
-            app.wait_gone(dialog)
+            dialog.confirm()
             text = error_box_text(app, [title, editor], "Cannot open file")
             # tesseract reads the quotes, the path's backslashes and the letters of its
             # folders as it likes, and may see gaps in ".bmp".

@@ -14,6 +14,10 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$1 installer=$(realpath "$2") linux_program=$(realpath "$3")
+# Each failing check of the tests under Wine leaves a screenshot there.
+screenshots=$(realpath "$build")/screenshots
+mkdir -p "$screenshots"
+export INKFOLIO_SCREENSHOTS=$screenshots
 status=0
 ctest --test-dir "$build" -L windows --output-on-failure -j "${JOBS:-$(nproc)}" || status=1
 
@@ -28,7 +32,7 @@ if ((EUID == 0)) && ! "${nobody[@]}" test -r "$here/installed_under_wine.py" -a 
 elif ((EUID == 0)); then
     home=$(mktemp -d "${TMPDIR:-/tmp}/inkfolio-wine.XXXXXX")
     trap 'rm -rf "$home"' EXIT
-    chown nobody:nogroup "$home"
+    chown nobody:nogroup "$home" "$screenshots"
     as_user=("${nobody[@]}"
         env -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_DATA_HOME HOME="$home" TMPDIR="$home")
 fi
