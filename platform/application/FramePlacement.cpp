@@ -79,10 +79,13 @@ private:
             else if (painted && !recheck_.isActive())
                 recheckSoon();
         } else if (!inPlace && correctionsLeft_ > 0) {
-            // Until the window manager acts on a request, the events that come meanwhile (paints,
-            // Qt's own guess at the new place) ask for nothing new (xfwm4 on a busy machine).
+            // Qt takes a requested place for the window's at once, and drops a request for
+            // the place it takes for the window's: until the window manager acts on a request
+            // (slow on a busy machine, xfwm4), the events that come meanwhile make none again,
+            // and so use up no correction.
             const Request request{wanted + border, client};
-            if (request != asked_ || !answerWait_.isActive()) {
+            if (request != asked_ || handle->position() != request.position ||
+                !answerWait_.isActive()) {
                 --correctionsLeft_;
                 asked_ = request;
                 answerWait_.start(answerWithin);
