@@ -30,6 +30,11 @@ public:
         setObjectName(placerName);
         recheck_.setSingleShot(true);
         connect(&recheck_, &QTimer::timeout, this, [this] { settle(true); });
+        answerWait_.setSingleShot(true);
+        connect(&answerWait_, &QTimer::timeout, this, [this] { settle(true); });
+        lingering_.setSingleShot(true);
+        connect(&lingering_, &QTimer::timeout, this, &QObject::deleteLater);
+        onFrameExtentsChange(window, *this, [this] { settle(true); });
         window.installEventFilter(this);
         settle(false);
     }
@@ -37,6 +42,8 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
         const QEvent::Type type = event->type();
+        if (lingering_.isActive() && type != QEvent::Hide)
+            return false; // only a re-framing counts now, not the user's own moves
         if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Paint)
             settle(type == QEvent::Paint);
         else if (type == QEvent::Hide)
@@ -64,22 +71,33 @@ private:
         const QMargins margins = frameExtents(*handle);
         const QPoint border(margins.left(), margins.top());
         const QPoint wanted = target_(margins);
-        const bool inPlace = clientPosition(*handle) - border == wanted;
+        const QPoint client = clientPosition(*handle);
+        const bool inPlace = client - border == wanted;
         if (waitingForFrame_ && margins.isNull()) {
             if (!inPlace || unframedChecksLeft_ == 0)
                 deleteLater();
             else if (painted && !recheck_.isActive())
                 recheckSoon();
         } else if (!inPlace && correctionsLeft_ > 0) {
-            --correctionsLeft_;
-            handle->setPosition(wanted + border);
+            // Qt takes a requested place for the window's at once, and drops a request for
+            // the place it takes for the window's: until the window manager acts on a request
+            // (slow on a busy machine, xfwm4), the events that come meanwhile make none again,
+            // and so use up no correction.
+            const Request request{wanted + border, client};
+            if (request != asked_ || handle->position() != request.position ||
+                !answerWait_.isActive()) {
+                --correctionsLeft_;
+                asked_ = request;
+                answerWait_.start(answerWithin);
+                handle->setPosition(request.position);
+            }
         } else if ((painted || !untilPainted_) && !margins.isNull()) {
-            if (untilPainted_ && looksLeft_ > 0) {
-                // A window manager may give the new frame its extents a moment after it
-                // painted the window in it (xfwm4, later still on a busy machine): a few
-                // more looks once it has settled.
-                --looksLeft_;
-                recheck_.start(lookAgainAfter);
+            if (untilPainted_) {
+                // A window manager may re-frame the window after it painted it in place, and
+                // announce the new extents only then (xfwm4's border of a window that its own
+                // resize restored): kept in place for a while against that alone.
+                if (!lingering_.isActive())
+                    lingering_.start(lingerFor);
             } else if (!recheck_.isActive()) {
                 deleteLater();
             }
@@ -99,10 +117,18 @@ private:
     const bool untilPainted_;
     int correctionsLeft_ = 4; // a window manager that overrules the position is not fought
     bool waitingForFrame_ = false;
-    int looksLeft_ = 3;
-    static constexpr int unframedRecheckAfter = 50, lookAgainAfter = 250; // milliseconds
+    // A position asked for the client area, and where it was then.
+    struct Request {
+        QPoint position, from;
+        bool operator==(const Request&) const = default;
+    };
+    Request asked_;
+    static constexpr int unframedRecheckAfter = 50, answerWithin = 1000,
+                         lingerFor = 3000; // milliseconds
     int unframedChecksLeft_ = 20;
     QTimer recheck_;
+    QTimer answerWait_;
+    QTimer lingering_;
 };
 
 // One placer per window: a new placement replaces one still pending.

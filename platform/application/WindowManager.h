@@ -9,6 +9,7 @@
 #include <QMargins>
 #include <QPoint>
 #include <QWidget>
+#include <functional>
 
 enum class FrameFunctions {
     // A window that is neither resized nor maximised, in either direction: a maximised state
@@ -33,6 +34,12 @@ QMargins frameExtents(const QWindow& window);
 // X11 Qt keeps the last place the window manager told it of, and a window manager may move the
 // frame without a word (fluxbox, at the end of its own resize); this asks the X server.
 QPoint clientPosition(const QWindow& window);
+
+// Calls `changed` whenever the window manager announces new frame extents for the window, for
+// as long as `context` lives. A window manager may re-frame a window (the border of a restored
+// one) a moment after it has placed it, without moving its client area, and tells of it only so.
+// Never called where the frame is the system's own (Windows) or there is no such report.
+void onFrameExtentsChange(const QWidget& window, QObject& context, std::function<void()> changed);
 
 // Whether a pointer button is held anywhere on the screen: while it is, the window manager may
 // be moving or resizing a window for the user, holding the pointer meanwhile (Alt and a drag),

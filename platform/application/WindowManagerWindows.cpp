@@ -117,6 +117,8 @@ QPoint clientPosition(const QWindow& window) {
     return window.position();
 }
 
+void onFrameExtentsChange(const QWidget&, QObject&, std::function<void()>) {}
+
 bool pointerButtonHeld() {
     return false;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/application/WindowManager.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QEvent>
 #include <QWindow>
@@ -154,6 +155,32 @@ private:
     QWidget& window_;
 };
 
+// Passes on the window manager's announcements of new frame extents for one window.
+class FrameExtentsWatcher : public QObject, public QAbstractNativeEventFilter {
+public:
+    FrameExtentsWatcher(const QWidget& window, QObject& context, xcb_atom_t extents,
+                        std::function<void()> changed)
+        : QObject(&context), window_(window), extents_(extents), changed_(std::move(changed)) {
+        qApp->installNativeEventFilter(this);
+    }
+
+    bool nativeEventFilter(const QByteArray&, void* message, qintptr*) override {
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & ~0x80) != XCB_PROPERTY_NOTIFY)
+            return false;
+        const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        // Qt handles the event after this filter: it is passed on once Qt has.
+        if (change->atom == extents_ && change->window == window_.internalWinId())
+            QMetaObject::invokeMethod(this, changed_, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    const QWidget& window_;
+    const xcb_atom_t extents_;
+    const std::function<void()> changed_;
+};
+
 } // namespace
 
 void askFrameFunctions(QWidget& window, FrameFunctions functions) {
@@ -206,6 +233,12 @@ QPoint clientPosition(const QWindow& window) {
     if (!reply)
         return window.position();
     return (QPointF(reply->dst_x, reply->dst_y) / window.devicePixelRatio()).toPoint();
+}
+
+void onFrameExtentsChange(const QWidget& window, QObject& context, std::function<void()> changed) {
+    if (xcb_connection_t* connection = x11Connection())
+        new FrameExtentsWatcher(window, context, atom(connection, "_NET_FRAME_EXTENTS"),
+                                std::move(changed));
 }
 
 bool pointerButtonHeld() {

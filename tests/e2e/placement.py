@@ -2,7 +2,8 @@
 """The windows' places and states as a new user of a desktop meets them, the same figures on
 every desktop (with-display.sh --desktop NAME): the title window's frame centred on the work
 area; the editor maximised to the work area at its first showing, staying so or going to its
-designed place after the window manager's Alt+right-button resize or a size request, then,
+designed place after the window manager's Alt+right-button resize (from the middle with the
+window manager kept short of time, as on a busy machine) or a size request, then,
 once restored, at its designed size with its frame's corner at the designed place, never
 maximised (in either direction or both) or resized again; the About window centred at its
 first showing and where the user left it at the next; a click on the blocked editor leaving
@@ -10,10 +11,14 @@ the keyboard with the About window, so that Enter still closes it; a minimised A
 coming straight back. Every figure is checked and printed,
 so that one run gives the whole row of the desktop's table."""
 
+import contextlib
 import os
+import signal
 import sys
+import threading
+import time
 
-from driver import App, active_window, run, wait_for
+from driver import App, Window, active_window, run, wait_for
 
 SCREEN = (0, 0, 1920, 1080)  # with-display.sh's screen
 EDITOR_CORNER = (224, 111)
@@ -145,6 +150,36 @@ def check_maximised_or_designed(name, editor, area):
     check(name, (place, sorted(editor.states() & LARGE_STATES)), good(place))
 
 
+def window_manager_pid():
+    """The window manager's process, where it names it (_NET_WM_PID of its check window)."""
+    check_window = run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK").partition("#")[2]
+    pid = Window(int(check_window, 16)).property("_NET_WM_PID") if check_window else []
+    return int(pid[0]) if pid else None
+
+
+@contextlib.contextmanager
+def window_manager_slowed():
+    """Keeps the window manager short of time, as a busy machine does: stopped for three
+    quarters of every 80 ms, where it names its process."""
+    pid = window_manager_pid()
+    done = threading.Event()
+
+    def throttle():
+        while pid and not done.is_set():
+            os.kill(pid, signal.SIGSTOP)
+            time.sleep(0.06)
+            os.kill(pid, signal.SIGCONT)
+            time.sleep(0.02)
+
+    thread = threading.Thread(target=throttle)
+    thread.start()
+    try:
+        yield
+    finally:
+        done.set()
+        thread.join()
+
+
 def allowed_actions(window):
     return {action.removeprefix("_NET_WM_ACTION_")
             for action in window.property("_NET_WM_ALLOWED_ACTIONS")}
@@ -166,8 +201,9 @@ with App() as app:
     check("maximised editor client", editor.geometry()[2:], covers(frame, area))
     figures["maximised editor's allowed actions"] = sorted(allowed_actions(editor) & ACTIONS)
 
-    drag_with_alt_right(MIDDLE)
-    app.settle()
+    with window_manager_slowed():
+        drag_with_alt_right(MIDDLE)
+        app.settle()
     check_maximised_or_designed("maximised editor after an Alt+right-button drag from the middle",
                                 editor, area)
 
