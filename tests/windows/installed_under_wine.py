@@ -25,6 +25,7 @@ comparison, INKFOLIO_MAIL_HANDLER the Windows program that stands in for the
 mail program (tests/windows/mail_handler.cpp), INKFOLIO_RESIZE_WINDOW the one that
 resizes its windows (tests/windows/resize_window.cpp)."""
 
+import difflib
 import os
 import pathlib
 import re
@@ -131,23 +132,33 @@ def save_drawing(app, editor, path, name_of):
 
 
 def read_text(window):
-    """The window's text, Russian or English, as tesseract reads it from a screenshot
-    three times the size."""
+    """The window's text as tesseract reads it from a screenshot three times the size:
+    its reading with English words, then its reading with Russian ones (one reading with
+    both mistakes the English words of a Russian system's message for Russian ones)."""
     with tempfile.TemporaryDirectory() as folder:
         shot = os.path.join(folder, "window.png")
         window.screenshot(shot)
         run("convert", shot, "-scale", "300%", shot)
-        return " ".join(run("tesseract", "-l", "rus+eng", shot, "-").split())
+        return " | ".join(" ".join(run("tesseract", "-l", words, shot, "-").split())
+                          for words in ("eng", "rus"))
+
+
+def reads_like(text, wanted, least=0.8):
+    """Whether some stretch of text reads like wanted, but for a letter or two that
+    tesseract misreads ("Cannct" for "Cannot"), whatever the case."""
+    text, wanted = text.lower(), wanted.lower()
+    return any(difflib.SequenceMatcher(None, text[i:i + len(wanted)], wanted).ratio() >= least
+               for i in range(max(1, len(text) - len(wanted) + 1)))
 
 
 def message_in(window, start, timeout=20):
-    """The window's text once tesseract finds start in it, read again until then, as
-    the window may not have drawn its text yet."""
+    """The window's text once it reads like start, read again until then, as the window
+    may not have drawn its text yet."""
     texts = []
 
-    def found():  # tesseract may read a small letter as a capital
+    def found():
         texts.append(read_text(window))
-        return start.lower() in texts[-1].lower()
+        return reads_like(texts[-1], start)
 
     try:
         wait_for(f'"{start}" in {window}', found, timeout)
@@ -460,12 +471,10 @@ def main(installer):
             dialog.type(missing)
             dialog.confirm()
             text = error_box_text(app, [title, editor], "Cannot open file")
-            # tesseract reads the quotes, the path's backslashes and the letters of its
-            # folders as it likes, and may see gaps in ".bmp".
-            assert re.search(r"Cannot open file .*sing\. ?bm ?p", text), f"error box: {text}"
-            # Wine's Russian words for ERROR_FILE_NOT_FOUND, "Файл не найден"; tesseract
-            # may misread the short word.
-            assert re.search(r"Файл \w+ найден", text), f"not the system's reason: {text}"
+            # tesseract reads the quotes and the backslash as it likes.
+            assert reads_like(text, "missing.bmp"), f"error box: {text}"
+            # Wine's Russian words for ERROR_FILE_NOT_FOUND.
+            assert reads_like(text, "Файл не найден"), f"not the system's reason: {text}"
 
             editor.click(*ABOUT_MENU_AT)
             about = app.wait_window('О программе "Inkfolio"')
