@@ -365,7 +365,7 @@ def linux_drawings(folder, picture):
         editor.click(*ABOUT_MENU_AT)
         about = app.wait_window('О программе "Inkfolio"')
         seen["about"] = shown(app, about)
-        confirm(about)
+        about.confirm()
     return saves, seen
 
 
@@ -482,7 +482,7 @@ def main(installer):
             assert_one_taskbar_entry(app, "the About window shown")
             assert_mail_program_shown(about, mail_log)
             # The editor was closed with Alt+F4 on the way: Enter comes without Alt all the same.
-            confirm(about)
+            about.confirm()
 
             # CUPS has no queue yet, so Wine installed no printer.
             choose_from_file_menu(app, editor, PRINT)
