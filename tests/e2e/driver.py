@@ -205,6 +205,15 @@ class Window:
     def screenshot(self, path):
         run("import", "-window", self.id, path)
 
+    def text(self, words="eng"):
+        """The window's text as tesseract reads it, with the words of the given languages,
+        from its picture three times the size, where full stops and thin strokes show: X has
+        no other way to tell it."""
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "window.png")
+            run("import", "-window", self.id, "-resize", "300%", path)
+            return " ".join(run("tesseract", "-l", words, path, "-").split())
+
     def shown_picture(self):
         """The client area as the screen shows it."""
         with tempfile.TemporaryDirectory() as folder:

@@ -51,13 +51,6 @@ def stamp(editor, point):
     editor.wait_stamp(*point, STAMP)
 
 
-def box_text(box, folder):
-    picture = os.path.join(folder, "box.png")
-    box.screenshot(picture)
-    # The box's text is read from its picture: X has no other way to tell it.
-    return " ".join(run("tesseract", picture, "-").split())
-
-
 def page_done(path):
     """Whether the queue has written the whole PDF."""
     if not os.path.exists(path):
@@ -82,7 +75,7 @@ for failing, message, free_while_waiting in CASES:
                 stamped.append((300, 200))
                 stamp(editor, stamped[-1])
             box = app.wait_window("Inkfolio", besides=[title, editor], timeout=30)
-            text = box_text(box, folder)
+            text = box.text()
             assert message in text, f"{failing.__name__}: the box says {text!r}"
             box.key("Return")
             app.wait_gone(box)

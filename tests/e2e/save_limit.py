@@ -9,7 +9,7 @@ import os
 import resource
 import tempfile
 
-from driver import FILE_MENU, SAVE, App, open_editor, run
+from driver import FILE_MENU, SAVE, App, open_editor
 
 LIMIT = 100_000  # bytes; the maximised drawing takes megabytes
 MESSAGE = "Stream write error."
@@ -41,11 +41,7 @@ with tempfile.TemporaryDirectory() as folder:
             app.enter_file_name(dialog, path)
             dialog.key("Return")
             box = app.wait_window("Inkfolio", besides=[title, editor])
-            picture = os.path.join(folder, "box.png")
-            box.screenshot(picture)
-            run("convert", picture, "-resize", "300%", picture)  # the full stop shows larger
-            text = " ".join(run("tesseract", picture, "-").split())
-            os.remove(picture)
+            text = box.text()
             assert MESSAGE in text, f'saving {path}, the box says "{text}"'
             box.key("Return")
             app.wait_gone(box)

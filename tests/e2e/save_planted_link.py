@@ -42,15 +42,6 @@ def started_as_a(folder, guarded):
     return App(cwd=folder, program=wrapper)
 
 
-def error_box_text(box, folder):
-    picture = os.path.join(folder, "box.png")
-    box.screenshot(picture)
-    run("convert", picture, "-resize", "300%", picture)
-    text = " ".join(run("tesseract", picture, "-").split())
-    os.remove(picture)
-    return text
-
-
 if os.geteuid() != 0:
     print("save through a planted link: skipped, it needs root to act as two users")
     sys.exit(77)
@@ -85,7 +76,7 @@ for guarded in True, False:
             dialog.key("Return")
             if guarded:
                 box = app.wait_window("Inkfolio", besides=[title, editor])
-                text = error_box_text(box, folder)
+                text = box.text()
                 assert MESSAGE in text, f'with the guard on, the box says "{text}"'
                 box.key("Return")
                 app.wait_gone(box)

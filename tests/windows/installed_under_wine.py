@@ -132,15 +132,9 @@ def save_drawing(app, editor, path, name_of):
 
 
 def read_text(window):
-    """The window's text as tesseract reads it from a screenshot three times the size:
-    its reading with English words, then its reading with Russian ones (one reading with
-    both mistakes the English words of a Russian system's message for Russian ones)."""
-    with tempfile.TemporaryDirectory() as folder:
-        shot = os.path.join(folder, "window.png")
-        window.screenshot(shot)
-        run("convert", shot, "-scale", "300%", shot)
-        return " | ".join(" ".join(run("tesseract", "-l", words, shot, "-").split())
-                          for words in ("eng", "rus"))
+    """The window's text with English words, then with Russian ones: one reading with both
+    mistakes the English words of a Russian system's message for Russian ones."""
+    return " | ".join(window.text(words) for words in ("eng", "rus"))
 
 
 def reads_like(text, wanted, least=0.8):
